@@ -1,0 +1,18 @@
+# The Debian packages that building, running and testing Fixwatch need.
+fixwatch_packages=(
+  cmake g++ clang libclang-rt-14-dev make pkg-config
+  libgtest-dev libbenchmark-dev
+)
+
+# Installs whatever of the list is missing; quiet, and a no-op when all is there.
+install_packages() {
+  local missing=()
+  local package
+  for package in "${fixwatch_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
+# first the GPS link under ASan and UBSan with a short fuzzing run, then the
+# whole program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+install_packages
+
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DFIXWATCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+cmake -S . -B build >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
