@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "serial.h"
 
@@ -51,4 +52,13 @@ public:
 
     gps_device(std::string port_name, std::string second_port_name);
     void gps_update();
+
+    // The two steps of an update, without the port: one received line
+    // (true when it held a $GPRMC sentence, which is then decoded), and the
+    // numbers and texts derived from the decoded fields.
+    bool decode_line(const std::string& line);
+    void derive();
+
+private:
+    void decode(const std::vector<std::string>& fields);
 };

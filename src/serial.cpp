@@ -1,0 +1,102 @@
+#include "serial.h"
+
+namespace {
+
+// A line that never meets a line feed (a receiver stuck in binary mode, line
+// noise) must not be read forever; NMEA sentences are at most 82 bytes.
+const std::string::size_type max_line_length = 4096;
+
+const char line_feed = 10;
+
+void set_line_settings(DCB& dcb)
+{
+    dcb.BaudRate = 4800;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = 1;
+    dcb.fParity = 0;
+    dcb.fOutxCtsFlow = 0;
+    dcb.fOutxDsrFlow = 0;
+    dcb.fDtrControl = DTR_CONTROL_HANDSHAKE;
+    dcb.fDsrSensitivity = 0;
+    dcb.fTXContinueOnXoff = 1;
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    dcb.fErrorChar = 0;
+    dcb.fNull = 0;
+    dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    dcb.fAbortOnError = 1;
+    dcb.wReserved = 0;
+    dcb.XonLim = 20;
+    dcb.XoffLim = 50;
+    dcb.XonChar = 0;
+    dcb.XoffChar = 0;
+    dcb.ErrorChar = 0;
+    dcb.EofChar = 0;
+    dcb.EvtChar = 0;
+    dcb.wReserved1 = 0;
+}
+
+// A read returns a waiting byte at once, otherwise waits up to 500 ms for
+// the first one and then succeeds with a count of 0.
+void set_timeouts(COMMTIMEOUTS& timeouts)
+{
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = 500;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = 500;
+}
+
+}  // namespace
+
+serial_port::serial_port(bool write_mode, std::string name)
+    : write_mode(write_mode), handle(INVALID_HANDLE_VALUE), ready(false)
+{
+    const DWORD access = write_mode ? GENERIC_WRITE : GENERIC_READ;
+    handle = CreateFileA(name.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+
+    DCB dcb = {};
+    dcb.DCBlength = sizeof(DCB);
+    if (!GetCommState(handle, &dcb))
+        return;
+    set_line_settings(dcb);
+    if (!SetCommState(handle, &dcb))
+        return;
+
+    COMMTIMEOUTS timeouts = {};
+    if (!GetCommTimeouts(handle, &timeouts))
+        return;
+    set_timeouts(timeouts);
+    if (!SetCommTimeouts(handle, &timeouts))
+        return;
+
+    ready = true;
+}
+
+std::string serial_port::get()
+{
+    std::string line;
+    char byte = 0;
+    DWORD count = 0;
+    while (line.size() < max_line_length && ReadFile(handle, &byte, 1, &count, nullptr) &&
+           count == 1 && byte != line_feed)
+        line += byte;
+    return line;
+}
+
+void serial_port::put(std::string text)
+{
+    if (!write_mode || text.empty())
+        return;
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void serial_port::close_port()
+{
+    CloseHandle(handle);
+}

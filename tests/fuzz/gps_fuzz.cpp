@@ -1,0 +1,53 @@
+// Received bytes, cut into lines as the serial port cuts them, through the
+// decoder and the derivation; the derived fields must agree with the texts
+// whatever the bytes were.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gps.h"
+
+namespace {
+
+const std::size_t max_line_length = 4096;
+
+void check(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+std::string formatted(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    gps_device gps("unused", "unused");
+    const std::string received(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start < received.size()) {
+        std::size_t end = received.find('\n', start);
+        if (end == std::string::npos)
+            end = received.size();
+        const std::size_t length = std::min(end - start, max_line_length);
+        gps.decode_line(received.substr(start, length));
+        start += length + (length == end - start ? 1 : 0);
+    }
+    gps.derive();
+
+    check(gps.north == (gps.ns_hemisphere == "Northern Hemisphere"));
+    check(gps.west == (gps.ew_hemisphere == "Western Hemisphere"));
+    check(gps.kn_text == formatted(gps.speed_kn) || gps.kn_text.size() > 60);
+    check(gps.kn_text.compare(0, 19, gps.kn_buf) == 0);
+    check(gps.hours.size() <= 2 && gps.lon_degrees.size() <= 3 && gps.lat_tenths.size() <= 1);
+    check(gps.year.compare(0, 2, "20") == 0);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// A pseudo-terminal standing in for a GPS receiver: what the test sends on
+// the master side arrives on the slave side, which the code under test opens
+// by its path like any serial device.
+#pragma once
+
+#include <string>
+#include <thread>
+
+class pty_receiver {
+public:
+    pty_receiver();
+    ~pty_receiver();
+    pty_receiver(const pty_receiver&) = delete;
+    pty_receiver& operator=(const pty_receiver&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Sends the bytes and returns once they are written. The line holds
+    // about 4 KiB; send more with feed().
+    void send(const std::string& bytes);
+    void send_line(const std::string& sentence) { send(sentence + "\r\n"); }
+
+    // Sends the bytes from a thread of their own, so that the reader can
+    // drain the line meanwhile; finish_feed() waits for the last byte.
+    void feed(std::string bytes);
+    void finish_feed();
+
+    // Bytes received on the line and not read yet.
+    int pending() const;
+
+    // What the other side wrote to the line, as far as it arrives within
+    // the time given.
+    std::string receive(int timeout_ms);
+
+    // Closes the master side, as a receiver that drops the link.
+    void hang_up();
+
+private:
+    int master_;
+    int slave_;
+    std::string path_;
+    std::thread feeder_;
+};
