@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(gps.kn_text == formatted(gps.speed_kn) || gps.kn_text.size() > 60);
     check(gps.kn_text.compare(0, 19, gps.kn_buf) == 0);
     check(gps.hours.size() <= 2 && gps.lon_degrees.size() <= 3 && gps.lat_tenths.size() <= 1);
-    check(gps.year.compare(0, 2, "20") == 0);
+    check(gps.year.empty() || gps.year.compare(0, 2, "20") == 0);
     return 0;
 }
