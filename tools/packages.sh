@@ -2,6 +2,7 @@
 fixwatch_packages=(
   cmake g++ clang libclang-rt-14-dev make pkg-config
   libgtest-dev libbenchmark-dev
+  libgl-dev libosmesa6-dev libpng-dev
 )
 
 # Installs whatever of the list is missing; quiet, and a no-op when all is there.

@@ -1,0 +1,79 @@
+#include "osmesa_context.h"
+
+#include <stdexcept>
+
+#include <GL/gl.h>
+#include <png.h>
+
+namespace {
+
+constexpr double screen_width = 1000.0;
+constexpr double screen_height = 500.0;
+
+// The state the window sets once after making its context current.
+void apply_fixed_state()
+{
+    glClearColor(0, 0, 0, 0);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screen_width, 0, screen_height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+}  // namespace
+
+osmesa_context::osmesa_context(int width, int height)
+    : width_(width),
+      height_(height),
+      buffer_(static_cast<size_t>(width) * height * 4),
+      context_(OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr))
+{
+    if (!context_)
+        throw std::runtime_error("OSMesa context not created");
+    if (!OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width_, height_)) {
+        OSMesaDestroyContext(context_);
+        throw std::runtime_error("OSMesa context not made current");
+    }
+    apply_fixed_state();
+}
+
+osmesa_context::~osmesa_context()
+{
+    OSMesaDestroyContext(context_);
+}
+
+void osmesa_context::clear()
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+std::array<unsigned char, 4> osmesa_context::pixel(int x, int y)
+{
+    glFinish();
+    const int column = static_cast<int>(x * width_ / screen_width);
+    const int row = static_cast<int>(y * height_ / screen_height);
+    if (column < 0 || column >= width_ || row < 0 || row >= height_)
+        throw std::out_of_range("pixel outside the buffer");
+    const unsigned char* rgba = &buffer_[(static_cast<size_t>(row) * width_ + column) * 4];
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+bool osmesa_context::save_png(const std::string& path)
+{
+    glFinish();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width_);
+    image.height = static_cast<png_uint_32>(height_);
+    image.format = PNG_FORMAT_RGBA;
+    // A negative stride tells libpng the rows are stored bottom-up.
+    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    return png_image_write_to_file(&image, path.c_str(), 0, buffer_.data(), stride, nullptr) != 0;
+}
