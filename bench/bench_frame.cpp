@@ -1,0 +1,63 @@
+// The drawing cost of one whole dashboard frame off-screen at 1000 by 500,
+// the receiver polled once beforehand and not in the timed loop, and the
+// number of quads a frame sends.
+// Query objects are declared only with the prototypes asked for, before
+// the first GL header.
+#define GL_GLEXT_PROTOTYPES
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "gui.h"
+#include "osmesa_context.h"
+#include "pty_receiver.h"
+
+namespace {
+
+// Full speed lights all twenty meter bars: the most quads a frame draws.
+const char worked_example[] =
+    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+// Standing still: no bar lit.
+const char south_west[] =
+    "$GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E*6E";
+
+unsigned quads_per_frame(gui& dashboard)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, query);
+    dashboard.draw_layers();
+    glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
+    GLuint quads = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &quads);
+    glDeleteQueries(1, &query);
+    return quads;
+}
+
+void frame_drawing(benchmark::State& state, const char* sentence)
+{
+    pty_receiver receiver;
+    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
+    osmesa_context context;
+    gui dashboard;
+    receiver.send_line(sentence);
+    dashboard.gps->gps_update();
+    if (!dashboard.gps->connected || dashboard.gps->hours.empty())
+        state.SkipWithError("the sentence was not decoded");
+
+    for (auto _ : state) {
+        context.clear();
+        dashboard.draw_layers();
+        glFinish();
+    }
+    state.counters["quads"] = quads_per_frame(dashboard);
+}
+BENCHMARK_CAPTURE(frame_drawing, twenty_bars, worked_example)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frame_drawing, no_bar, south_west)->Unit(benchmark::kMillisecond);
+
+}  // namespace
