@@ -1,0 +1,240 @@
+// The simulated receiver: what it sends, and how it sends it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gps.h"
+#include "nmea.h"
+#include "serial.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+bool checksum_holds(const std::string& sentence)
+{
+    if (sentence.size() < 6 || sentence[0] != '$' || sentence.compare(sentence.size() - 5, 1, "*") != 0 ||
+        sentence.compare(sentence.size() - 2, 2, "\r\n") != 0)
+        return false;
+    unsigned sum = 0;
+    for (std::string::size_type i = 1; i < sentence.size() - 5; ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    return std::strtoul(sentence.substr(sentence.size() - 4, 2).c_str(), nullptr, 16) == sum;
+}
+
+std::vector<std::string> lines_of(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0, end;
+    while ((end = bytes.find('\n', start)) != std::string::npos) {
+        lines.push_back(bytes.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+gps_device decoded(const fix& f)
+{
+    gps_device gps("unused", "unused");
+    for (const std::string& s : second_of(f))
+        gps.decode_line(s);
+    gps.derive();
+    return gps;
+}
+
+TEST(SimulatedReceiver, SendsTheSentencesOfASecondWithValidChecksums)
+{
+    for (int second = 0; second < voyage_seconds; ++second) {
+        const std::vector<std::string> sentences = second_of(voyage_at(second));
+        ASSERT_EQ(sentences.size(), 5u);
+        const char* addresses[] = {"$GPGGA,", "$GPGSA,", "$GPGSV,", "$GPGSV,", "$GPRMC,"};
+        for (std::size_t i = 0; i < sentences.size(); ++i) {
+            EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
+            EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
+            EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+        }
+    }
+}
+
+TEST(SimulatedReceiver, VoyageShowsEveryPartOfTheDashboard)
+{
+    std::set<std::pair<bool, bool>> hemispheres;
+    std::set<int> course_octants;
+    std::set<std::string> dates;
+    float top_speed = 0;
+    bool crossed_antimeridian = false;
+    double previous_longitude = voyage_at(0).longitude;
+    for (int second = 0; second < voyage_seconds; ++second) {
+        const fix f = voyage_at(second);
+        const gps_device gps = decoded(f);
+        hemispheres.insert({gps.north, gps.west});
+        course_octants.insert(static_cast<int>(gps.course / 45) % 8);
+        dates.insert(gps.day + "/" + gps.month + "/" + gps.year);
+        top_speed = std::max(top_speed, gps.speed_kn);
+        crossed_antimeridian |= std::abs(f.longitude - previous_longitude) > 300;
+        previous_longitude = f.longitude;
+    }
+    EXPECT_EQ(hemispheres.size(), 4u);
+    EXPECT_TRUE(crossed_antimeridian);
+    EXPECT_EQ(course_octants.size(), 8u);
+    EXPECT_GT(top_speed, 20.0f);
+    EXPECT_LT(decoded(voyage_at(0)).speed_kn, 1.0f);
+    EXPECT_LT(decoded(voyage_at(voyage_seconds - 1)).speed_kn, 1.0f);
+    EXPECT_EQ(dates, (std::set<std::string>{"31/12/2026", "01/01/2027"}));
+}
+
+TEST(SimulatedReceiver, FaultScenarioHoldsEveryFault)
+{
+    int down_seconds = 0;
+    bool void_fix = false, glued = false, garbage = false, endless = false;
+    for (int second = 0; second < fault_cycle_seconds; ++second) {
+        const fault_second fault = faults_at(second);
+        if (fault.link_down) {
+            ++down_seconds;
+            continue;
+        }
+        gps_device gps("unused", "unused");
+        for (const std::string& line : lines_of(fault.bytes))
+            if (gps.decode_line(line.size() > 4096 ? line.substr(4096) : line))
+                break;
+        void_fix |= gps.status == "invalid" && gps.lat_field == " ";
+        for (const std::string& line : lines_of(fault.bytes)) {
+            glued |= line.find("$GPGGA") == 0 && line.find("$GPRMC") != std::string::npos;
+            endless |= line.size() > 4096;
+            for (char c : line)
+                garbage |= static_cast<unsigned char>(c) >= 0x80 && line.size() < 100;
+        }
+    }
+    EXPECT_GE(down_seconds, 3);
+    EXPECT_TRUE(void_fix);
+    EXPECT_TRUE(glued);
+    EXPECT_TRUE(garbage);
+    EXPECT_TRUE(endless);
+}
+
+// The real simulator, started on a link path of its own.
+class running_simulator {
+public:
+    explicit running_simulator(std::vector<std::string> options)
+        : link_("/tmp/fixwatch-sim-test-" + std::to_string(getpid()) + "/COM5")
+    {
+        options.insert(options.begin(), {FIXWATCH_SIM, "--link", link_});
+        pid_ = fork();
+        if (pid_ == 0) {
+            freopen("/dev/null", "w", stdout);
+            std::vector<char*> argv;
+            for (std::string& o : options)
+                argv.push_back(&o[0]);
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !exists(); ++i)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    ~running_simulator()
+    {
+        if (pid_ > 0)
+            stop();
+    }
+    bool exists() const
+    {
+        struct stat info;
+        return lstat(link_.c_str(), &info) == 0;
+    }
+    const std::string& link() const { return link_; }
+    int stop()
+    {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    std::string link_;
+    pid_t pid_;
+};
+
+struct timed_line {
+    std::string text;
+    steady_clock::time_point arrived;
+};
+
+std::vector<timed_line> read_lines(const std::string& path, int count)
+{
+    std::vector<timed_line> lines;
+    serial_port port(false, path);
+    while (port.ready && static_cast<int>(lines.size()) < count) {
+        const std::string text = port.get();
+        if (!text.empty())
+            lines.push_back({text, steady_clock::now()});
+    }
+    port.close_port();
+    return lines;
+}
+
+TEST(SimulatedReceiver, PacesTheBytesAsA4800BaudLine)
+{
+    running_simulator simulator({});
+    ASSERT_TRUE(simulator.exists());
+    const std::vector<timed_line> lines = read_lines(simulator.link(), 16);
+    ASSERT_EQ(lines.size(), 16u);
+    std::vector<std::size_t> rmc;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].text.find("$GPRMC") == 0)
+            rmc.push_back(i);
+    ASSERT_GE(rmc.size(), 2u);
+    // From one RMC to the next: one second, and the four sentences between
+    // them take as long as 4800 baud needs for their bytes.
+    std::size_t bytes = 0;
+    for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
+        bytes += lines[i].text.size() + 1;
+    const auto between = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
+    EXPECT_GT(between.count(), 800);
+    EXPECT_LT(between.count(), 1300);
+    const auto burst = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0] + 1].arrived);
+    const long long line_time_ms = static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / 480;
+    EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
+}
+
+TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
+{
+    const std::string capture = "/tmp/fixwatch-sim-capture-" + std::to_string(getpid()) + ".log";
+    FILE* file = std::fopen(capture.c_str(), "w");
+    std::fputs("# Name: test\n#\n$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r\n", file);
+    std::fclose(file);
+    running_simulator simulator({"--replay", capture, "--loop"});
+    // The first line may be the tail of one already under way.
+    const std::vector<timed_line> lines = read_lines(simulator.link(), 3);
+    std::remove(capture.c_str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].text, "$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r");
+    EXPECT_EQ(lines[2].text, lines[1].text);
+}
+
+TEST(SimulatedReceiver, StopsCleanlyAndRemovesItsLink)
+{
+    running_simulator simulator({"--faults"});
+    ASSERT_TRUE(simulator.exists());
+    const int status = simulator.stop();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(simulator.exists());
+}
+
+}  // namespace

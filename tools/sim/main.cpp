@@ -1,0 +1,186 @@
+// fixwatch-sim: a simulated NMEA 0183 receiver on a serial line.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "line.h"
+#include "nmea.h"
+
+namespace {
+
+volatile bool stop_requested = false;
+
+const char usage[] =
+    "usage: fixwatch-sim [--link PATH | --device PATH] [--faults | --replay FILE [--loop]]\n"
+    "\n"
+    "Behaves like a GPS receiver on a serial line at 4800 baud: each second it\n"
+    "sends GGA, GSA, GSV and RMC sentences, paced as the line delivers them.\n"
+    "\n"
+    "Where it sends:\n"
+    "  (default)       a pseudo-terminal behind the link /tmp/fixwatch-sim/COM5;\n"
+    "                  point Fixwatch at it with FIXWATCH_COM5=/tmp/fixwatch-sim/COM5\n"
+    "  --link PATH     the same, behind another link path\n"
+    "  --device PATH   a real serial port, opened for writing at 4800 8N1\n"
+    "\n"
+    "What it sends:\n"
+    "  (default)       a two-minute voyage, looped: across the equator and the\n"
+    "                  180 degree meridian through all four hemisphere pairs, the\n"
+    "                  course full circle, 0 to 24 knots and back, and midnight\n"
+    "                  of New Year's Eve\n"
+    "  --faults        the voyage with faults: garbage and binary bytes between\n"
+    "                  sentences, a void fix with empty fields, a sentence glued\n"
+    "                  to another, the link down for four seconds (the line hangs\n"
+    "                  up and comes back behind the same link), and a line of\n"
+    "                  several kilobytes with no line feed\n"
+    "  --replay FILE   the bytes of a capture ('#' header lines skipped), once\n"
+    "  --loop          with --replay: over and over\n"
+    "\n"
+    "It stops on SIGINT or SIGTERM and removes its link.\n";
+
+struct options {
+    std::string link = "/tmp/fixwatch-sim/COM5";
+    std::string device;
+    std::string replay;
+    bool loop = false;
+    bool faults = false;
+};
+
+void request_stop(int)
+{
+    stop_requested = true;
+}
+
+bool parse(int argc, char** argv, options& chosen)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (argument == "--link" && has_value)
+            chosen.link = argv[++i];
+        else if (argument == "--device" && has_value)
+            chosen.device = argv[++i];
+        else if (argument == "--replay" && has_value)
+            chosen.replay = argv[++i];
+        else if (argument == "--loop")
+            chosen.loop = true;
+        else if (argument == "--faults")
+            chosen.faults = true;
+        else
+            return false;
+    }
+    return !(chosen.faults && !chosen.replay.empty()) && !(chosen.loop && chosen.replay.empty());
+}
+
+std::string capture_stream(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::string stream, text;
+    bool in_header = true;
+    while (std::getline(file, text)) {
+        if (in_header && !text.empty() && text[0] == '#')
+            continue;
+        in_header = false;
+        stream += text + "\n";
+    }
+    return stream;
+}
+
+// One burst a second, each starting on its second unless the one before ran
+// over (a long line of noise takes several seconds at 4800 baud).
+template <typename Burst>
+void every_second(Burst burst)
+{
+    auto next = std::chrono::steady_clock::now();
+    for (int second = 0; !stop_requested; ++second) {
+        burst(second);
+        next = std::max(next + std::chrono::seconds(1), std::chrono::steady_clock::now());
+        while (!stop_requested && std::chrono::steady_clock::now() < next)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void run_voyage(line& out)
+{
+    every_second([&out](int second) {
+        std::string bytes;
+        for (const std::string& s : second_of(voyage_at(second)))
+            bytes += s;
+        out.send(bytes, stop_requested);
+    });
+}
+
+void run_faults(line& out, bool can_hang_up)
+{
+    bool down = false;
+    every_second([&](int second) {
+        const fault_second fault = faults_at(second);
+        if (fault.link_down != down && can_hang_up) {
+            if (fault.link_down)
+                out.hang_up();
+            else
+                out.come_back();
+            down = fault.link_down;
+        }
+        out.send(fault.bytes, stop_requested);
+    });
+}
+
+void run_replay(line& out, const std::string& path, bool loop)
+{
+    const std::string stream = capture_stream(path);
+    do
+        out.send(stream, stop_requested);
+    while (loop && !stop_requested);
+}
+
+std::unique_ptr<line> open_line(const options& chosen)
+{
+    if (!chosen.device.empty())
+        return line::on_device(chosen.device);
+    const std::string::size_type slash = chosen.link.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        mkdir(chosen.link.substr(0, slash).c_str(), 0755);
+    return std::unique_ptr<line>(new line(chosen.link));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    options chosen;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << usage;
+        return 0;
+    }
+    if (!parse(argc, argv, chosen)) {
+        std::cerr << usage;
+        return 2;
+    }
+    signal(SIGINT, request_stop);
+    signal(SIGTERM, request_stop);
+    signal(SIGPIPE, SIG_IGN);
+    try {
+        std::unique_ptr<line> out = open_line(chosen);
+        std::cout << out->path() << std::endl;
+        if (!chosen.replay.empty())
+            run_replay(*out, chosen.replay, chosen.loop);
+        else if (chosen.faults)
+            run_faults(*out, chosen.device.empty());
+        else
+            run_voyage(*out);
+    } catch (const std::exception& failure) {
+        std::cerr << "fixwatch-sim: " << failure.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "nmea.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+
+std::string format(const char* pattern, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string angle(double degrees, int degree_digits)
+{
+    const double magnitude = std::fabs(degrees);
+    const int whole = static_cast<int>(magnitude);
+    const double minutes = (magnitude - whole) * 60.0;
+    return format("%0*d%06.3f", degree_digits, whole, minutes);
+}
+
+std::string time_of(const fix& f)
+{
+    return format("%02d%02d%02d.000", f.hours, f.minutes, f.seconds);
+}
+
+std::string date_of(const fix& f)
+{
+    return format("%02d%02d%02d", f.day, f.month, f.year % 100);
+}
+
+std::string position_of(const fix& f)
+{
+    return angle(f.latitude, 2) + (f.latitude >= 0 ? ",N," : ",S,") + angle(f.longitude, 3) +
+           (f.longitude >= 0 ? ",E" : ",W");
+}
+
+std::string gga(const fix& f)
+{
+    if (!f.valid)
+        return sentence("GPGGA," + time_of(f) + ",,,,,0,00,99.9,,M,,M,,");
+    return sentence("GPGGA," + time_of(f) + "," + position_of(f) + ",1,08,0.9,12.3,M,45.6,M,,");
+}
+
+std::string gsa(const fix& f)
+{
+    if (!f.valid)
+        return sentence("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
+    return sentence("GPGSA,A,3,04,05,09,12,17,20,24,28,,,,,1.8,0.9,1.5");
+}
+
+std::vector<std::string> gsv()
+{
+    return {sentence("GPGSV,2,1,08,04,62,284,44,05,41,061,42,09,17,318,38,12,55,143,45"),
+            sentence("GPGSV,2,2,08,17,08,202,31,20,33,096,40,24,26,247,39,28,12,031,36")};
+}
+
+std::string rmc(const fix& f)
+{
+    if (!f.valid)
+        return sentence("GPRMC," + time_of(f) + ",V,,,,,,," + date_of(f) + ",,,N");
+    return sentence("GPRMC," + time_of(f) + ",A," + position_of(f) +
+                    format(",%05.1f,%05.1f,", f.speed_kn, f.course) + date_of(f) + ",,,A");
+}
+
+std::string joined(const std::vector<std::string>& sentences)
+{
+    std::string bytes;
+    for (const std::string& s : sentences)
+        bytes += s;
+    return bytes;
+}
+
+// Noise as a line picks it up: control and high bytes, a torn sentence.
+std::string garbage()
+{
+    const char noise[] = "\x00\xff\x1b\x80\xfe~~\x07$GPG\x01\x02\x03\x90\xa5\xc3\r\n";
+    return std::string(noise, sizeof noise - 1);
+}
+
+// A receiver stuck in a binary protocol: several kilobytes and no line feed.
+std::string endless_line()
+{
+    std::string bytes(4500, '\0');
+    for (std::string::size_type i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0x80 + i % 0x80);
+    return bytes;
+}
+
+}  // namespace
+
+std::string sentence(const std::string& body)
+{
+    unsigned checksum = 0;
+    for (char c : body)
+        checksum ^= static_cast<unsigned char>(c);
+    return "$" + body + format("*%02X\r\n", checksum);
+}
+
+std::vector<std::string> second_of(const fix& f)
+{
+    std::vector<std::string> sentences = {gga(f), gsa(f)};
+    for (const std::string& s : gsv())
+        sentences.push_back(s);
+    sentences.push_back(rmc(f));
+    return sentences;
+}
+
+fix voyage_at(int second)
+{
+    const int t = second % voyage_seconds;
+    const double phase = 2 * pi * t / voyage_seconds;
+    fix f;
+    // 23:59:00 on 31 December, so the date turns over at the halfway mark.
+    const int clock = 23 * 3600 + 59 * 60 + t;
+    const bool next_day = clock >= 24 * 3600;
+    f.year = next_day ? 2027 : 2026;
+    f.month = next_day ? 1 : 12;
+    f.day = next_day ? 1 : 31;
+    f.hours = (clock / 3600) % 24;
+    f.minutes = (clock / 60) % 60;
+    f.seconds = clock % 60;
+    f.latitude = 30 * std::sin(phase);
+    const double east = 180 + 40 * std::cos(phase);  // 140° to 220° east
+    f.longitude = east > 180 ? east - 360 : east;
+    // The direction of travel along the loop: north component cos, east
+    // component -sin (scaled by the loop's extent).
+    double course = std::atan2(-40 * std::sin(phase), 30 * std::cos(phase)) * 180 / pi;
+    f.course = course < 0 ? course + 360 : course;
+    f.speed_kn = 24 * std::sin(pi * t / voyage_seconds);
+    f.valid = true;
+    return f;
+}
+
+fault_second faults_at(int second)
+{
+    const int t = second % fault_cycle_seconds;
+    fix f = voyage_at(second);
+    if (t >= 12 && t < 16)
+        return {"", true};
+    if (t == 6)
+        return {gga(f) + garbage() + gsa(f) + garbage() + rmc(f), false};
+    if (t == 8) {
+        f.valid = false;
+        return {joined(second_of(f)), false};
+    }
+    if (t == 10) {
+        std::string glued = gga(f);
+        glued.pop_back();  // the line feed lost: the RMC follows on the same line
+        return {glued + rmc(f), false};
+    }
+    if (t == 21)
+        return {endless_line() + "\r\n" + rmc(f), false};
+    return {joined(second_of(f)), false};
+}

@@ -1,0 +1,39 @@
+// What a typical NMEA 0183 receiver sends each second, and the scripted
+// voyage and faults of the simulated receiver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct fix {
+    int year, month, day;  // full year
+    int hours, minutes, seconds;
+    double latitude;   // degrees, north positive
+    double longitude;  // degrees, east positive, -180 to 180
+    double speed_kn;
+    double course;     // degrees, 0 to 360
+    bool valid;
+};
+
+// "$" + body + "*" + checksum, ended by CR LF.
+std::string sentence(const std::string& body);
+
+// The sentences of one second: GGA, GSA, two GSV and RMC. A fix that is not
+// valid gives the empty fields of a receiver still searching.
+std::vector<std::string> second_of(const fix& f);
+
+// The voyage: a two-minute loop around the point where the equator meets
+// the 180° meridian, through all four hemisphere pairs, the course turning
+// full circle, the speed rising from 0 past 20 knots and falling again, and
+// midnight of New Year's Eve at the halfway mark.
+const int voyage_seconds = 120;
+fix voyage_at(int second);
+
+// One second of the fault scenario: its bytes, and whether the link is down
+// for that second instead.
+struct fault_second {
+    std::string bytes;
+    bool link_down;
+};
+const int fault_cycle_seconds = 30;
+fault_second faults_at(int second);
