@@ -1,0 +1,49 @@
+// The drawing toolkit off-screen at 1000 by 500: the heaviest colour-map
+// panel (all twenty bars lit) with a line of text, as every frame draws it,
+// and the start-up upload of the fourteen pictures.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <GL/gl.h>
+
+#include "osmesa_context.h"
+#include "textures.h"
+
+namespace {
+
+const std::string forty_characters = "2026-12-12 13:52:07 48 07.0N 011 31.0E  ";
+
+void panel_all_bars_and_text(benchmark::State& state)
+{
+    osmesa_context context;
+    textures registry;
+    for (auto _ : state) {
+        registry.showPicOverColourmap(registry.tex_out.tex_id, 0, 0, 1000, 500, true, true, true,
+                                      20);
+        glColor4f(1, 1, 1, 1);
+        registry.showTxt(15, 470, forty_characters);
+        glFinish();
+    }
+}
+BENCHMARK(panel_all_bars_and_text)->Unit(benchmark::kMillisecond);
+
+void upload_all_pictures(benchmark::State& state)
+{
+    osmesa_context context;
+    for (auto _ : state) {
+        textures registry;
+        glFinish();
+        state.PauseTiming();
+        for (textures::TextureImage* image :
+             {&registry.tex_map, &registry.tex_out, &registry.tex_cps, &registry.tex_ned,
+              &registry.tex_con, &registry.tex_dis, &registry.tex_hnw, &registry.tex_hne,
+              &registry.tex_hsw, &registry.tex_hse, &registry.tex_chr, &registry.tex_blt,
+              &registry.tex_nme, &registry.tex_tgt})
+            glDeleteTextures(1, &image->tex_id);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(upload_all_pictures)->Unit(benchmark::kMillisecond);
+
+}  // namespace
