@@ -3,6 +3,8 @@ fixwatch_packages=(
   cmake g++ clang libclang-rt-14-dev make pkg-config
   libgtest-dev libbenchmark-dev
   libgl-dev libosmesa6-dev libpng-dev
+  libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
+  xvfb xdotool x11-utils imagemagick
 )
 
 # Installs whatever of the list is missing; quiet, and a no-op when all is there.

@@ -12,9 +12,11 @@
 
 #include "platform/serial_api.h"
 
+// Handles are pointers to the layer's own records; a device context is a
+// type of its own, as on Windows, so that a window cannot stand in for one.
+
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 typedef unsigned int UINT;
 typedef long LONG;
@@ -28,15 +30,15 @@ struct window;
 struct menu_node;
 typedef window* HWND;
 typedef menu_node* HMENU;
-typedef window* HDC;
+typedef struct device_context* HDC;
 typedef struct gl_context* HGLRC;
 typedef struct instance* HINSTANCE;
 typedef struct icon* HICON;
 typedef struct cursor* HCURSOR;
 typedef struct brush* HBRUSH;
-typedef struct brush* HGDIOBJ;
+typedef void* HGDIOBJ;
 
-typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct POINT {
     LONG x;
@@ -109,7 +111,10 @@ struct PIXELFORMATDESCRIPTOR {
 #define WS_VISIBLE 0x10000000u
 #define MF_STRING 0x0000u
 #define MF_POPUP 0x0010u
+#define MF_BYPOSITION 0x0400u
 #define MB_ICONINFORMATION 0x0040u
+#define IDOK 1
+#define SW_SHOWDEFAULT 10
 #define IMAGE_ICON 1
 #define LR_LOADFROMFILE 0x0010u
 #define BLACK_BRUSH 4
@@ -148,6 +153,10 @@ BOOL wglDeleteContext(HGLRC context);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
 #endif

@@ -1,0 +1,681 @@
+// The Win32 window, menu, message and WGL calls of the application shell on
+// FLTK and GLX. It provides what the shell uses and no more:
+// - one posted-message queue for the thread; PeekMessageA takes at most one
+//   message and never waits, pumping FLTK's pending events into the queue
+//   when nothing matching is queued; WM_QUIT comes last, once the queue is
+//   empty, as on Windows;
+// - a window is an FLTK window holding a menu bar built from the window's
+//   menu and, below it, a GL area of the size given to CreateWindowExA: FLTK
+//   cannot know the window manager's frame, so the size is the drawing
+//   area's and one GL unit is one pixel;
+// - keys become WM_KEYDOWN with Win32 key codes before any widget sees them,
+//   so FLTK's own key handling (Escape closing the window) never runs. Keys
+//   with Alt held, keys while a menu is open and keys for another modal
+//   window go to FLTK: those are the menu's mnemonics and the dialogs' keys;
+// - the close box posts WM_CLOSE and leaves the window alone; a menu
+//   command posts WM_COMMAND with its id;
+// - the GL context is a GLX context on the GL area's visual; FLTK is kept
+//   from making a context of its own current.
+#include "platform/window_api.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Gl_Window.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct menu_entry {
+    UINT flags;
+    UINT_PTR id_or_popup;
+    std::string text;
+};
+
+struct menu_node {
+    std::vector<menu_entry> entries;
+};
+
+struct icon {
+    std::unique_ptr<Fl_RGB_Image> image;
+};
+
+struct device_context {
+    window* owner;
+};
+
+struct gl_context {
+    GLXContext glx;
+};
+
+namespace {
+
+// FLTK never draws into the GL area: frames come only from the application's
+// loop, in the context the application made current.
+class gl_area : public Fl_Gl_Window {
+public:
+    gl_area(int x, int y, int w, int h) : Fl_Gl_Window(x, y, w, h) {}
+
+protected:
+    void flush() override {}
+    void draw() override {}
+};
+
+}  // namespace
+
+struct window {
+    WNDPROC procedure;
+    Fl_Window* frame;
+    Fl_Menu_Bar* bar;
+    gl_area* area;
+    device_context dc;
+    // The menu as it was when the window was made; FLTK keeps pointers into
+    // both, so neither may move.
+    std::deque<std::string> labels;
+    std::vector<Fl_Menu_Item> menu_items;
+};
+
+namespace {
+
+const int menu_bar_height = 25;
+
+std::map<std::string, WNDCLASSA> classes;
+std::vector<window*> windows;
+std::deque<MSG> queue;
+bool quit_posted = false;
+int quit_code = 0;
+
+void post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg = {};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    queue.push_back(msg);
+}
+
+bool is_window(HWND hwnd)
+{
+    return std::find(windows.begin(), windows.end(), hwnd) != windows.end();
+}
+
+window* window_of(Fl_Window* widget)
+{
+    if (!widget)
+        return nullptr;
+    const Fl_Window* top = widget->top_window();
+    for (window* candidate : windows) {
+        if (candidate->frame == top)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Win32 virtual-key codes of the FLTK keys that have one.
+struct key_code {
+    int fltk;
+    WPARAM win32;
+};
+
+const key_code named_keys[] = {
+    {FL_BackSpace, 0x08}, {FL_Tab, 0x09},       {FL_Enter, 0x0D},     {FL_KP_Enter, 0x0D},
+    {FL_Pause, 0x13},     {FL_Caps_Lock, 0x14}, {FL_Escape, 0x1B},    {' ', 0x20},
+    {FL_Page_Up, 0x21},   {FL_Page_Down, 0x22}, {FL_End, 0x23},       {FL_Home, 0x24},
+    {FL_Left, 0x25},      {FL_Up, 0x26},        {FL_Right, 0x27},     {FL_Down, 0x28},
+    {FL_Print, 0x2C},     {FL_Insert, 0x2D},    {FL_Delete, 0x2E},    {FL_Meta_L, 0x5B},
+    {FL_Meta_R, 0x5C},    {FL_Menu, 0x5D},      {FL_Num_Lock, 0x90},  {FL_Scroll_Lock, 0x91},
+    {FL_Shift_L, 0x10},   {FL_Shift_R, 0x10},   {FL_Control_L, 0x11}, {FL_Control_R, 0x11},
+    {';', 0xBA},          {'=', 0xBB},          {',', 0xBC},          {'-', 0xBD},
+    {'.', 0xBE},          {'/', 0xBF},          {'`', 0xC0},          {'[', 0xDB},
+    {'\\', 0xDC},         {']', 0xDD},          {'\'', 0xDE},
+};
+
+// 0 for a key without a Win32 code.
+WPARAM virtual_key(int key)
+{
+    if (key >= 'a' && key <= 'z')
+        return static_cast<WPARAM>(key - 'a' + 'A');
+    if (key >= '0' && key <= '9')
+        return static_cast<WPARAM>(key);
+    if (key > FL_F && key <= FL_F + 24)
+        return static_cast<WPARAM>(0x6F + (key - FL_F));
+    if (key >= FL_KP + '0' && key <= FL_KP + '9')
+        return static_cast<WPARAM>(0x60 + (key - FL_KP - '0'));
+    for (const key_code& entry : named_keys) {
+        if (entry.fltk == key)
+            return entry.win32;
+    }
+    return 0;
+}
+
+bool keys_go_to(const window& target)
+{
+    const bool menu_open = Fl::grab() != nullptr;
+    const bool other_modal = Fl::modal() != nullptr && Fl::modal() != target.frame;
+    const bool alt_held = (Fl::event_state() & FL_ALT) != 0;
+    return !menu_open && !other_modal && !alt_held;
+}
+
+int dispatch_event(int event, Fl_Window* widget)
+{
+    window* target = window_of(widget);
+    if (target && event == FL_KEYDOWN && keys_go_to(*target)) {
+        const WPARAM key = virtual_key(Fl::event_key());
+        if (key)
+            post(target, WM_KEYDOWN, key, 1);
+        return 1;
+    }
+    return Fl::handle_(event, widget);
+}
+
+void on_close_box(Fl_Widget*, void* target)
+{
+    if (Fl::event() == FL_CLOSE)
+        post(static_cast<window*>(target), WM_CLOSE, 0, 0);
+}
+
+void on_menu_command(Fl_Widget* bar, void* id)
+{
+    const UINT_PTR command = reinterpret_cast<UINT_PTR>(id);
+    post(static_cast<window*>(bar->user_data()), WM_COMMAND, command & 0xffff, 0);
+}
+
+void add_menu_items(const menu_node& node, window& target)
+{
+    for (const menu_entry& entry : node.entries) {
+        target.labels.push_back(entry.text);
+        Fl_Menu_Item item = {};
+        item.text = target.labels.back().c_str();
+        if (entry.flags & MF_POPUP) {
+            item.flags = FL_SUBMENU;
+            target.menu_items.push_back(item);
+            if (const menu_node* popup = reinterpret_cast<const menu_node*>(entry.id_or_popup))
+                add_menu_items(*popup, target);
+            target.menu_items.push_back(Fl_Menu_Item{});
+        } else {
+            item.callback_ = on_menu_command;
+            item.user_data_ = reinterpret_cast<void*>(entry.id_or_popup);
+            target.menu_items.push_back(item);
+        }
+    }
+}
+
+bool matches(const MSG& msg, HWND hwnd, UINT first, UINT last)
+{
+    const bool any_code = first == 0 && last == 0;
+    return (!hwnd || msg.hwnd == hwnd) &&
+           (any_code || (msg.message >= first && msg.message <= last));
+}
+
+std::deque<MSG>::iterator find_message(HWND hwnd, UINT first, UINT last)
+{
+    return std::find_if(queue.begin(), queue.end(),
+                        [&](const MSG& msg) { return matches(msg, hwnd, first, last); });
+}
+
+bool has_extension(const char* list, const std::string& name)
+{
+    std::istringstream words(list ? list : "");
+    return std::find(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>(),
+                     name) != std::istream_iterator<std::string>();
+}
+
+// Windows drivers wait for the vertical retrace by default; ask GLX for the
+// same where the driver offers it.
+void ask_for_swap_interval(Window drawable)
+{
+    typedef void (*swap_interval_ext)(Display*, GLXDrawable, int);
+    typedef int (*swap_interval_mesa)(unsigned int);
+    const char* extensions = glXQueryExtensionsString(fl_display, DefaultScreen(fl_display));
+    if (has_extension(extensions, "GLX_EXT_swap_control")) {
+        if (auto set = reinterpret_cast<swap_interval_ext>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
+            set(fl_display, drawable, 1);
+    } else if (has_extension(extensions, "GLX_MESA_swap_control")) {
+        if (auto set = reinterpret_cast<swap_interval_mesa>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
+            set(1);
+    }
+}
+
+// --- .ico files -----------------------------------------------------------
+
+std::uint32_t read_le(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+Fl_RGB_Image* own_pixels(const std::vector<unsigned char>& rgba, int width, int height)
+{
+    unsigned char* pixels = new unsigned char[rgba.size()];
+    std::copy(rgba.begin(), rgba.end(), pixels);
+    Fl_RGB_Image* image = new Fl_RGB_Image(pixels, width, height, 4);
+    image->alloc_array = 1;
+    return image;
+}
+
+// A 32-bit BMP entry: an info header, then BGRA rows from the bottom up; its
+// height counts the colour rows and the AND mask's rows together.
+Fl_RGB_Image* decode_bmp(const std::string& entry)
+{
+    if (entry.size() < 40)
+        return nullptr;
+    const std::uint32_t header_size = read_le(entry, 0, 4);
+    const int width = static_cast<std::int32_t>(read_le(entry, 4, 4));
+    const int height = static_cast<std::int32_t>(read_le(entry, 8, 4)) / 2;
+    const std::uint32_t bits = read_le(entry, 14, 2);
+    const std::uint32_t compression = read_le(entry, 16, 4);
+    if (header_size < 40 || bits != 32 || compression != 0 || width <= 0 || width > 256 ||
+        height <= 0 || height > 256)
+        return nullptr;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (entry.size() < header_size + row * static_cast<std::size_t>(height))
+        return nullptr;
+    std::vector<unsigned char> rgba(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::size_t from = header_size + row * static_cast<std::size_t>(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const std::size_t in = from + static_cast<std::size_t>(x) * 4;
+            unsigned char* out = &rgba[row * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4];
+            out[0] = static_cast<unsigned char>(entry[in + 2]);
+            out[1] = static_cast<unsigned char>(entry[in + 1]);
+            out[2] = static_cast<unsigned char>(entry[in]);
+            out[3] = static_cast<unsigned char>(entry[in + 3]);
+        }
+    }
+    return own_pixels(rgba, width, height);
+}
+
+Fl_RGB_Image* decode_png(const std::string& entry)
+{
+    auto image = std::make_unique<Fl_PNG_Image>(
+        nullptr, reinterpret_cast<const unsigned char*>(entry.data()), static_cast<int>(entry.size()));
+    if (image->fail() || image->w() <= 0 || image->h() <= 0)
+        return nullptr;
+    return image.release();
+}
+
+// The file's entry of the wanted size, else its first, at the wanted size.
+Fl_RGB_Image* decode_ico(const std::string& file, int width, int height)
+{
+    const std::size_t directory_entry = 16;
+    if (file.size() < 6 || read_le(file, 0, 2) != 0 || read_le(file, 2, 2) != 1)
+        return nullptr;
+    const std::size_t count = read_le(file, 4, 2);
+    if (count == 0 || file.size() < 6 + count * directory_entry)
+        return nullptr;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = 6 + i * directory_entry;
+        const int entry_width = read_le(file, at, 1) ? static_cast<int>(read_le(file, at, 1)) : 256;
+        const int entry_height = read_le(file, at + 1, 1) ? static_cast<int>(read_le(file, at + 1, 1)) : 256;
+        if (entry_width == width && entry_height == height) {
+            chosen = i;
+            break;
+        }
+    }
+    const std::size_t at = 6 + chosen * directory_entry;
+    const std::size_t size = read_le(file, at + 8, 4);
+    const std::size_t offset = read_le(file, at + 12, 4);
+    if (offset > file.size() || size > file.size() - offset)
+        return nullptr;
+    const std::string entry = file.substr(offset, size);
+    const bool is_png = entry.compare(0, 4, "\x89PNG") == 0;
+    std::unique_ptr<Fl_RGB_Image> image(is_png ? decode_png(entry) : decode_bmp(entry));
+    if (!image || (image->w() == width && image->h() == height))
+        return image.release();
+    return static_cast<Fl_RGB_Image*>(image->copy(width, height));
+}
+
+std::string read_file(LPCSTR name)
+{
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// --- window classes and windows --------------------------------------------
+
+WORD RegisterClassA(const WNDCLASSA* window_class)
+{
+    if (!window_class || !window_class->lpszClassName || classes.count(window_class->lpszClassName))
+        return 0;
+    classes[window_class->lpszClassName] = *window_class;
+    return static_cast<WORD>(0xC000 + classes.size());
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU menu_bar, HINSTANCE, LPVOID)
+{
+    const auto found = classes.find(class_name ? class_name : "");
+    if (found == classes.end())
+        return nullptr;
+    Fl::event_dispatch(dispatch_event);
+
+    window* created = new window();
+    created->procedure = found->second.lpfnWndProc;
+    created->dc.owner = created;
+    const int bar_height = menu_bar ? menu_bar_height : 0;
+
+    created->frame = new Fl_Window(x, y, width, height + bar_height);
+    created->frame->copy_label(title ? title : "");
+    created->frame->xclass(found->first.c_str());
+    created->frame->callback(on_close_box, created);
+    if (const icon* class_icon = found->second.hIcon)
+        created->frame->icon(class_icon->image.get());
+    if (menu_bar) {
+        add_menu_items(*menu_bar, *created);
+        created->menu_items.push_back(Fl_Menu_Item{});
+        created->bar = new Fl_Menu_Bar(0, 0, width, bar_height);
+        created->bar->menu(created->menu_items.data());
+        created->bar->user_data(created);
+    }
+    created->area = new gl_area(0, bar_height, width, height);
+    created->area->end();
+    created->frame->end();
+    windows.push_back(created);
+
+    created->procedure(created, WM_CREATE, 0, 0);
+    if (style & WS_VISIBLE) {
+        created->frame->show();
+        created->area->show();
+    }
+    return created;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    if (!is_window(hwnd))
+        return FALSE;
+    hwnd->procedure(hwnd, WM_DESTROY, 0, 0);
+    windows.erase(std::find(windows.begin(), windows.end(), hwnd));
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [hwnd](const MSG& msg) { return msg.hwnd == hwnd; }),
+                queue.end());
+    delete hwnd->frame;
+    delete hwnd;
+    if (fl_display)
+        XFlush(fl_display);
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE)
+        DestroyWindow(hwnd);
+    return 0;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR)
+{
+    // FLTK shows the arrow unless told otherwise; the handle only has to be
+    // something a class can hold.
+    static char arrow;
+    return reinterpret_cast<HCURSOR>(&arrow);
+}
+
+HGDIOBJ GetStockObject(int)
+{
+    // The GL area covers the whole client area, so no brush is ever painted.
+    static char stock_object;
+    return &stock_object;
+}
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT flags)
+{
+    if (type != IMAGE_ICON || !(flags & LR_LOADFROMFILE) || !name)
+        return nullptr;
+    Fl_RGB_Image* image = decode_ico(read_file(name), width, height);
+    if (!image)
+        return nullptr;
+    icon* loaded = new icon();
+    loaded->image.reset(image);
+    return loaded;
+}
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
+{
+    // fl_message shows the information icon and one button, and runs its own
+    // loop until the box is closed.
+    fl_message_title(caption ? caption : "");
+    fl_message("%s", text ? text : "");
+    return IDOK;
+}
+
+// --- messages --------------------------------------------------------------
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
+{
+    if (find_message(hwnd, first, last) == queue.end() && fl_display)
+        Fl::check();
+    const auto found = find_message(hwnd, first, last);
+    if (found != queue.end()) {
+        *msg = *found;
+        if (remove & PM_REMOVE)
+            queue.erase(found);
+        return TRUE;
+    }
+    if (quit_posted && !hwnd && matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}}, hwnd, first, last)) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, 0, {0, 0}};
+        if (remove & PM_REMOVE)
+            quit_posted = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*)
+{
+    // No character messages: the window procedure reads key codes only.
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg)
+{
+    if (!msg || !is_window(msg->hwnd))
+        return 0;
+    return msg->hwnd->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exit_code)
+{
+    quit_posted = true;
+    quit_code = exit_code;
+}
+
+// --- menus -----------------------------------------------------------------
+
+HMENU CreateMenu()
+{
+    return new menu_node();
+}
+
+HMENU CreatePopupMenu()
+{
+    return new menu_node();
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
+{
+    if (!menu)
+        return FALSE;
+    menu->entries.push_back(menu_entry{flags, id_or_popup, text ? text : ""});
+    return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu)
+{
+    return menu ? static_cast<int>(menu->entries.size()) : -1;
+}
+
+namespace {
+
+const menu_entry* entry_at(HMENU menu, int position)
+{
+    if (!menu || position < 0 || position >= static_cast<int>(menu->entries.size()))
+        return nullptr;
+    return &menu->entries[static_cast<std::size_t>(position)];
+}
+
+const menu_entry* entry_with_id(HMENU menu, UINT id)
+{
+    if (!menu)
+        return nullptr;
+    for (const menu_entry& entry : menu->entries) {
+        if (entry.flags & MF_POPUP) {
+            if (const menu_entry* inner = entry_with_id(reinterpret_cast<HMENU>(entry.id_or_popup), id))
+                return inner;
+        } else if (entry.id_or_popup == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+UINT GetMenuItemID(HMENU menu, int position)
+{
+    const menu_entry* entry = entry_at(menu, position);
+    if (!entry || (entry->flags & MF_POPUP))
+        return static_cast<UINT>(-1);
+    return static_cast<UINT>(entry->id_or_popup);
+}
+
+HMENU GetSubMenu(HMENU menu, int position)
+{
+    const menu_entry* entry = entry_at(menu, position);
+    if (!entry || !(entry->flags & MF_POPUP))
+        return nullptr;
+    return reinterpret_cast<HMENU>(entry->id_or_popup);
+}
+
+int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags)
+{
+    const menu_entry* entry = (flags & MF_BYPOSITION) ? entry_at(menu, static_cast<int>(item))
+                                                      : entry_with_id(menu, item);
+    if (!entry)
+        return 0;
+    const int length = static_cast<int>(entry->text.size());
+    if (!text || size <= 0)
+        return length;
+    const int copied = std::min(length, size - 1);
+    std::memcpy(text, entry->text.data(), static_cast<std::size_t>(copied));
+    text[copied] = '\0';
+    return copied;
+}
+
+// --- device contexts and GL --------------------------------------------------
+
+namespace {
+
+int display_mode(const PIXELFORMATDESCRIPTOR& request)
+{
+    int mode = FL_RGB;
+    if (request.dwFlags & PFD_DOUBLEBUFFER)
+        mode |= FL_DOUBLE;
+    if (request.cAlphaBits)
+        mode |= FL_ALPHA;
+    if (request.cDepthBits)
+        mode |= FL_DEPTH;
+    if (request.cStencilBits)
+        mode |= FL_STENCIL;
+    if (request.cAccumBits)
+        mode |= FL_ACCUM;
+    return mode;
+}
+
+}  // namespace
+
+HDC GetDC(HWND hwnd)
+{
+    return is_window(hwnd) ? &hwnd->dc : nullptr;
+}
+
+int ReleaseDC(HWND, HDC)
+{
+    return 1;
+}
+
+// A pixel format index here is the FLTK display mode plus one, so that 0
+// stays the failure it is on Windows.
+int ChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR* request)
+{
+    if (!request || request->iPixelType != PFD_TYPE_RGBA)
+        return 0;
+    const int mode = display_mode(*request);
+    return Fl_Gl_Window::can_do(mode) ? mode + 1 : 0;
+}
+
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
+{
+    if (!dc || format <= 0)
+        return FALSE;
+    return dc->owner->area->mode(format - 1) ? TRUE : FALSE;
+}
+
+HGLRC wglCreateContext(HDC dc)
+{
+    if (!dc || !dc->owner->area->shown())
+        return nullptr;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(fl_display, fl_xid(dc->owner->area), &attributes);
+    XVisualInfo wanted = {};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    XVisualInfo* visual = XGetVisualInfo(fl_display, VisualIDMask, &wanted, &count);
+    if (!visual)
+        return nullptr;
+    const GLXContext glx = glXCreateContext(fl_display, visual, nullptr, True);
+    XFree(visual);
+    return glx ? new gl_context{glx} : nullptr;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context)
+{
+    if (!fl_display)
+        return FALSE;
+    if (!dc || !context)
+        return glXMakeCurrent(fl_display, None, nullptr) ? TRUE : FALSE;
+    const Window drawable = fl_xid(dc->owner->area);
+    if (!glXMakeCurrent(fl_display, drawable, context->glx))
+        return FALSE;
+    ask_for_swap_interval(drawable);
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context)
+{
+    if (!context || !fl_display)
+        return FALSE;
+    glXDestroyContext(fl_display, context->glx);
+    delete context;
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC dc)
+{
+    if (!dc || !fl_display)
+        return FALSE;
+    glXSwapBuffers(fl_display, fl_xid(dc->owner->area));
+    return TRUE;
+}
