@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <malloc.h>
+
 #include <GL/gl.h>
 
 #include "osmesa_context.h"
@@ -28,19 +30,21 @@ void panel_all_bars_and_text(benchmark::State& state)
 }
 BENCHMARK(panel_all_bars_and_text)->Unit(benchmark::kMillisecond);
 
+// Each upload into a new context, as at start-up. A fixed mmap threshold
+// keeps the C library from recycling the freed texture storage of the last
+// run, so every run touches fresh pages as a starting process does.
 void upload_all_pictures(benchmark::State& state)
 {
-    osmesa_context context;
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     for (auto _ : state) {
-        textures registry;
-        glFinish();
         state.PauseTiming();
-        for (textures::TextureImage* image :
-             {&registry.tex_map, &registry.tex_out, &registry.tex_cps, &registry.tex_ned,
-              &registry.tex_con, &registry.tex_dis, &registry.tex_hnw, &registry.tex_hne,
-              &registry.tex_hsw, &registry.tex_hse, &registry.tex_chr, &registry.tex_blt,
-              &registry.tex_nme, &registry.tex_tgt})
-            glDeleteTextures(1, &image->tex_id);
+        {
+            osmesa_context context;
+            state.ResumeTiming();
+            textures registry;
+            glFinish();
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
 }
