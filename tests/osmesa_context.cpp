@@ -68,12 +68,19 @@ std::array<unsigned char, 4> osmesa_context::pixel(int x, int y)
 bool osmesa_context::save_png(const std::string& path)
 {
     glFinish();
+    // A window shows the colour channels only; the blended alpha left in the
+    // buffer would make an image viewer mix in its own background.
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<size_t>(width_) * height_ * 3);
+    for (size_t i = 0; i < buffer_.size(); i += 4)
+        rgb.insert(rgb.end(), &buffer_[i], &buffer_[i + 3]);
+
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width_);
     image.height = static_cast<png_uint_32>(height_);
-    image.format = PNG_FORMAT_RGBA;
+    image.format = PNG_FORMAT_RGB;
     // A negative stride tells libpng the rows are stored bottom-up.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    return png_image_write_to_file(&image, path.c_str(), 0, buffer_.data(), stride, nullptr) != 0;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), stride, nullptr) != 0;
 }

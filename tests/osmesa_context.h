@@ -20,7 +20,8 @@ public:
     void clear();
     // RGBA of the pixel under screen point (x, y), origin bottom-left.
     std::array<unsigned char, 4> pixel(int x, int y);
-    // The buffer as an RGBA PNG, top row first; false if the file cannot be written.
+    // The buffer as an RGB PNG, as a window would show it, top row first;
+    // false if the file cannot be written.
     bool save_png(const std::string& path);
 
     int width() const { return width_; }
