@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what Fixwatch needs on Debian 12, builds it and starts it.
+# Installs what Fixwatch needs on Debian 12, builds it, and starts it fed by
+# the simulated receiver. Without a display it runs the demo on a virtual one
+# for a while and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -8,9 +10,38 @@ install_packages
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"
 
-if [ ! -x build/fixwatch ]; then
-  echo "Built the GPS link; the application window is not part of this build yet."
+link=/tmp/fixwatch-sim/COM5
+build/tools/sim/fixwatch-sim --link "$link" >/dev/null &
+simulator=$!
+xvfb=""
+stop() {
+  kill "$simulator" 2>/dev/null || true
+  wait "$simulator" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+}
+trap stop EXIT
+
+export FIXWATCH_COM5="$link"
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Fixwatch is fed by the simulated receiver on $link; Escape quits."
+  (cd build && ./fixwatch)
   exit 0
 fi
-cd build
-exec ./fixwatch
+
+# No display: a virtual one, a short voyage, and a screenshot of it.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+(cd build && exec ./fixwatch) &
+fixwatch=$!
+seconds=20
+echo "No display here: Fixwatch runs on the virtual display $display for $seconds seconds."
+sleep "$seconds"
+screenshot=$PWD/build/fixwatch-demo.png
+import -display "$display" -window root "$screenshot"
+xdotool search --name '^Fixwatch$' key Escape >/dev/null 2>&1 || kill "$fixwatch"
+wait "$fixwatch" || true
+echo "Screenshot of the dashboard: $screenshot"
+echo "On a machine with a display, the same command opens the window."
