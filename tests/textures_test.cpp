@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "images.h"
 #include "osmesa_context.h"
@@ -253,6 +255,30 @@ TEST_F(drawing, ContextStartsInTheWindowsFixedState)
     EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(context.pixel(0, 0), background);
     EXPECT_EQ(context.pixel(999, 499), background);
+}
+
+TEST_F(drawing, ContextSavesTheFrameTopRowFirstWithoutAlpha)
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 0, 0, 0.5f);
+    glRecti(0, 499, 1, 500);
+    glEnable(GL_TEXTURE_2D);
+    const std::string path = ::testing::TempDir() + "fixwatch_context_frame.png";
+    ASSERT_TRUE(context.save_png(path));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 1000u);
+    EXPECT_EQ(image.height, 500u);
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+    std::vector<unsigned char> rows(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rows.data(), 0, nullptr));
+    EXPECT_NEAR(rows[0], 128, 1);
+    EXPECT_EQ(rows[1], 0);
+    EXPECT_EQ(rows[3], 0);
+    EXPECT_EQ(rows[rows.size() - 3], 0);
+    std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------
