@@ -57,7 +57,10 @@ void frame_drawing(benchmark::State& state, const char* sentence)
     }
     state.counters["quads"] = quads_per_frame(dashboard);
 }
-BENCHMARK_CAPTURE(frame_drawing, twenty_bars, worked_example)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frame_drawing, no_bar, south_west)->Unit(benchmark::kMillisecond);
+// Real time: the rasteriser works on threads of its own until glFinish.
+BENCHMARK_CAPTURE(frame_drawing, twenty_bars, worked_example)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(frame_drawing, no_bar, south_west)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
