@@ -5,6 +5,7 @@ fixwatch_packages=(
   libgl-dev libosmesa6-dev libpng-dev
   libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
   xvfb xdotool x11-utils imagemagick
+  libcairo2-dev libfreetype-dev fonts-dejavu-core
 )
 
 # Installs whatever of the list is missing; quiet, and a no-op when all is there.

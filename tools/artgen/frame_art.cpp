@@ -1,0 +1,483 @@
+// The frame art: the panel that the colour map tints region by region. It is
+// drawn in screen units (1000 by 500, y up) on a 1024 by 512 canvas, in greys
+// only, so that the tint gives pure greens and reds. Every element lies inside
+// the region that colours it; whatever falls where the panel draws nothing is
+// cut away at the end.
+#include "art.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double units_per_pixel = 1000.0 / 1024.0;
+constexpr double pi = 3.14159265358979323846;
+
+struct Rect {
+    double x0, y0, x1, y1;
+    bool holds(double x, double y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// Where the colour-map panel draws: its fourteen regions and the sixteen
+// slats of the speed meter (the lit bars fall inside these too).
+const Rect panel_regions[] = {
+    {369, 421, 606, 456}, {0, 0, 369, 500},     {369, 456, 606, 500}, {369, 0, 478, 421},
+    {478, 0, 668, 46},    {478, 366, 668, 421}, {656, 46, 668, 366},  {606, 421, 668, 456},
+    {716, 355, 926, 483}, {813, 250, 829, 355}, {716, 143, 813, 352}, {829, 143, 926, 352},
+    {716, 30, 926, 140},  {813, 140, 829, 245},
+};
+const Rect slat_column = {478, 61, 657, 365};
+
+bool panel_draws(double x, double y) {
+    if (slat_column.holds(x, y)) return true;
+    for (const Rect& region : panel_regions)
+        if (region.holds(x, y)) return true;
+    return false;
+}
+
+// Speed meter geometry: slat i lies in the band 61 + 19 i to 80 + 19 i; the
+// top two only on the right, beside the link lozenge.
+constexpr int slat_count = 20;
+constexpr double slat_pitch = 19;
+constexpr double slat_base = 61;
+constexpr double meter_left = 478;
+constexpr double meter_right = 657;
+constexpr double short_slat_left = 608;
+
+constexpr double dial_x = 134, dial_y = 319;
+constexpr double wings_x = 821, wings_y = 248;
+
+using Trace = std::function<void(cairo_t*)>;
+
+void grey(cairo_t* cr, double level, double alpha = 1) {
+    cairo_set_source_rgba(cr, level / 255, level / 255, level / 255, alpha);
+}
+
+void add_grey_stop(cairo_pattern_t* pattern, double offset, double level, double alpha = 1) {
+    cairo_pattern_add_color_stop_rgba(pattern, offset, level / 255, level / 255, level / 255, alpha);
+}
+
+// A raised plate: a vertical gradient, a dark outline and a light rim along
+// the upper inside edge.
+void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
+                 double dark, double alpha) {
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
+    add_grey_stop(shade, 0, light, alpha);
+    add_grey_stop(shade, 1, dark, alpha);
+    trace(cr);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+
+    cairo_save(cr);
+    trace(cr);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, -1.6);
+    trace(cr);
+    grey(cr, 235, 0.45 * alpha);
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+
+    trace(cr);
+    grey(cr, 10, 0.85 * alpha);
+    cairo_set_line_width(cr, 1.1);
+    cairo_stroke(cr);
+}
+
+// A sunken window: dark glass with a shadowed upper edge and a lit lower one.
+void paint_window(cairo_t* cr, const Trace& trace, double alpha) {
+    trace(cr);
+    grey(cr, 8, alpha);
+    cairo_fill(cr);
+    cairo_save(cr);
+    trace(cr);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, 1.5);
+    trace(cr);
+    grey(cr, 200, 0.55);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    trace(cr);
+    grey(cr, 0, 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
+void rounded_rect(cairo_t* cr, double x0, double y0, double x1, double y1, double radius) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, pi / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, pi / 2, pi);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, pi, 3 * pi / 2);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, 3 * pi / 2, 2 * pi);
+    cairo_close_path(cr);
+}
+
+// --- The corner console: the dark shape in the top-left corner that holds
+// the compass ring, with its upper edge running on along the top as a thin
+// curve.
+
+void trace_console(cairo_t* cr) {
+    constexpr double radius = 124;
+    const double join_angle = 12 * pi / 180;
+    const double jx = dial_x + radius * std::cos(join_angle);
+    const double jy = dial_y + radius * std::sin(join_angle);
+    cairo_move_to(cr, 0, 500);
+    cairo_line_to(cr, 602, 500);
+    cairo_curve_to(cr, 540, 494, 420, 490, 340, 489);
+    cairo_curve_to(cr, 292, 488, jx - 14, jy + 62, jx, jy);
+    cairo_arc_negative(cr, dial_x, dial_y, radius, join_angle, -pi / 2);
+    cairo_curve_to(cr, 80, dial_y - radius, 40, 150, 0, 140);
+    cairo_close_path(cr);
+}
+
+void trace_dial_face(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, dial_x, dial_y, 103, 0, 2 * pi);
+}
+
+void trace_dial_ring(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, dial_x, dial_y, 114, 0, 2 * pi);
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, dial_x, dial_y, 104, 2 * pi, 0);
+}
+
+void paint_console(cairo_t* cr) {
+    paint_plate(cr, trace_console, dial_y - 124, 500, 58, 24, 0.92);
+    // Fine groove that follows the top edge to the end of the curve.
+    grey(cr, 190, 0.55);
+    cairo_set_line_width(cr, 1.0);
+    cairo_move_to(cr, 12, 495);
+    cairo_line_to(cr, 330, 495);
+    cairo_curve_to(cr, 430, 495, 520, 496.5, 590, 498.5);
+    cairo_stroke(cr);
+
+    cairo_pattern_t* face = cairo_pattern_create_radial(dial_x, dial_y, 10, dial_x, dial_y, 104);
+    add_grey_stop(face, 0, 30, 0.72);
+    add_grey_stop(face, 1, 4, 0.86);
+    trace_dial_face(cr);
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+
+    // The ring is lit from the upper left, like a turned bezel.
+    cairo_pattern_t* bezel = cairo_pattern_create_linear(dial_x - 80, dial_y + 80, dial_x + 80, dial_y - 80);
+    add_grey_stop(bezel, 0, 235);
+    add_grey_stop(bezel, 0.5, 150);
+    add_grey_stop(bezel, 1, 70);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    trace_dial_ring(cr);
+    cairo_set_source(cr, bezel);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_pattern_destroy(bezel);
+    for (const double r : {114.0, 104.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, dial_x, dial_y, r, 0, 2 * pi);
+        grey(cr, 0, 0.8);
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+    }
+}
+
+// --- The bell-shaped tab between the dial and the position box.
+
+void trace_bell(cairo_t* cr) {
+    cairo_move_to(cr, 175, 175);
+    cairo_curve_to(cr, 222, 177, 218, 285, 260, 285);
+    cairo_curve_to(cr, 302, 285, 298, 177, 345, 175);
+    cairo_close_path(cr);
+}
+
+// --- The position box with the latitude and longitude bars.
+
+void trace_position_box(cairo_t* cr) { rounded_rect(cr, 280, 45, 477.5, 177, 9); }
+void trace_latitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 124, 470, 154, 5); }
+void trace_longitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 64, 470, 94, 5); }
+
+void paint_bell_and_box(cairo_t* cr) {
+    paint_plate(cr, trace_bell, 175, 285, 88, 40, 0.93);
+    paint_plate(cr, trace_position_box, 45, 177, 84, 38, 0.93);
+    paint_window(cr, trace_latitude_bar, 0.8);
+    paint_window(cr, trace_longitude_bar, 0.8);
+}
+
+// --- A dark plate under the two logos at the bottom left, so that they read
+// over land and ice alike.
+
+void trace_logo_plate(cairo_t* cr) { rounded_rect(cr, 7, 8, 196, 54, 8); }
+
+void paint_logo_plate(cairo_t* cr) { paint_plate(cr, trace_logo_plate, 8, 54, 58, 24, 0.92); }
+
+// --- The link lozenge behind the connection caption.
+
+void trace_lozenge(cairo_t* cr) {
+    cairo_move_to(cr, 377, 437.5);
+    cairo_line_to(cr, 395, 423);
+    cairo_line_to(cr, 586, 423);
+    cairo_line_to(cr, 604, 437.5);
+    cairo_line_to(cr, 586, 452);
+    cairo_line_to(cr, 395, 452);
+    cairo_close_path(cr);
+}
+
+void trace_lozenge_window(cairo_t* cr) {
+    cairo_move_to(cr, 386, 437.5);
+    cairo_line_to(cr, 399, 427.5);
+    cairo_line_to(cr, 582, 427.5);
+    cairo_line_to(cr, 595, 437.5);
+    cairo_line_to(cr, 582, 447.5);
+    cairo_line_to(cr, 399, 447.5);
+    cairo_close_path(cr);
+}
+
+void paint_lozenge(cairo_t* cr) {
+    paint_plate(cr, trace_lozenge, 423, 452, 215, 120, 1.0);
+    paint_window(cr, trace_lozenge_window, 0.75);
+}
+
+// --- The speed meter: a column of slats, clear at the bottom and nearly
+// opaque at the top, so that the lit bars build up from faint to solid.
+
+double slat_left(int i) { return i >= slat_count - 2 ? short_slat_left : meter_left; }
+
+void trace_slat(cairo_t* cr, int i) {
+    const double bottom = slat_base + slat_pitch * i + 2.5;
+    rounded_rect(cr, slat_left(i) + 3, bottom, meter_right - 3, bottom + slat_pitch - 5, 3);
+}
+
+void trace_meter_back(cairo_t* cr) {
+    const double top_of_long_slats = slat_base + slat_pitch * (slat_count - 2);
+    const double top = slat_base + slat_pitch * slat_count;
+    cairo_move_to(cr, meter_left, slat_base);
+    cairo_line_to(cr, meter_right, slat_base);
+    cairo_line_to(cr, meter_right, top);
+    cairo_line_to(cr, short_slat_left, top);
+    cairo_line_to(cr, short_slat_left, top_of_long_slats);
+    cairo_line_to(cr, meter_left, top_of_long_slats);
+    cairo_close_path(cr);
+}
+
+void trace_meter_rail(cairo_t* cr) { rounded_rect(cr, 657.5, 30, 666.5, 454, 3); }
+void trace_meter_foot(cairo_t* cr) { rounded_rect(cr, 470, 30, 666.5, 44.5, 4); }
+
+void paint_meter(cairo_t* cr) {
+    cairo_pattern_t* glass = cairo_pattern_create_linear(0, slat_base, 0, 441);
+    add_grey_stop(glass, 0, 0, 0.08);
+    add_grey_stop(glass, 1, 0, 0.55);
+    trace_meter_back(cr);
+    cairo_set_source(cr, glass);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glass);
+
+    for (int i = 0; i < slat_count; ++i) {
+        const double opacity = 0.1 + 0.85 * i / (slat_count - 1);
+        const double bottom = slat_base + slat_pitch * i + 2.5;
+        paint_plate(cr, [i](cairo_t* c) { trace_slat(c, i); }, bottom, bottom + 14, 240, 165,
+                    opacity);
+    }
+    paint_plate(cr, trace_meter_rail, 30, 454, 200, 90, 1.0);
+    paint_plate(cr, trace_meter_foot, 30, 44.5, 150, 60, 1.0);
+}
+
+// --- The wings around the hemisphere caption: two concentric broken ovals,
+// each broken into four crescents (north, south, west and east), joined by a
+// vertical stem. Each crescent tapers to points at both ends.
+
+struct Oval {
+    double rx, ry, thickness;
+};
+const Oval outer_oval = {87, 181, 9};
+const Oval inner_oval = {66, 140, 6};
+
+struct Span {
+    double from, to;  // angles in radians, counter-clockwise from east
+};
+
+void trace_crescent(cairo_t* cr, const Oval& oval, Span span) {
+    constexpr int steps = 64;
+    auto point = [&](double t, double side) {
+        const double a = span.from + (span.to - span.from) * t;
+        const double half = oval.thickness / 2 * std::sin(pi * t);
+        // Normal of the ellipse at angle a.
+        const double nx = std::cos(a) / oval.rx, ny = std::sin(a) / oval.ry;
+        const double n = std::hypot(nx, ny);
+        return std::pair<double, double>{wings_x + oval.rx * std::cos(a) + side * half * nx / n,
+                                         wings_y + oval.ry * std::sin(a) + side * half * ny / n};
+    };
+    for (int k = 0; k <= steps; ++k) {
+        const auto [x, y] = point(double(k) / steps, 1);
+        k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+    }
+    for (int k = steps; k >= 0; --k) {
+        const auto [x, y] = point(double(k) / steps, -1);
+        cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+// The angle on the oval where its height above the centre is dy.
+double angle_at_height(const Oval& oval, double dy) { return std::asin(dy / oval.ry); }
+
+// Spans that keep each crescent inside its own region, a few units clear of
+// the bands between the regions (y 352 to 355 and 140 to 143).
+std::vector<Span> quadrant_spans(const Oval& oval) {
+    const double north = angle_at_height(oval, 359 - wings_y);
+    const double side_top = angle_at_height(oval, 348 - wings_y);
+    const double side_bottom = angle_at_height(oval, 147 - wings_y);
+    const double south = angle_at_height(oval, 136 - wings_y);
+    return {
+        {north, pi - north},              // north
+        {pi - side_top, pi - side_bottom}, // west
+        {pi - south, 2 * pi + south},     // south
+        {side_bottom, side_top},          // east
+    };
+}
+
+void trace_stem(cairo_t* cr, double bottom, double top) {
+    rounded_rect(cr, wings_x - 3.5, bottom, wings_x + 3.5, top, 3.5);
+}
+
+void trace_finial(cairo_t* cr, double y, double direction) {
+    cairo_move_to(cr, wings_x, y);
+    cairo_line_to(cr, wings_x + 6, y + 8 * direction);
+    cairo_line_to(cr, wings_x, y + 16 * direction);
+    cairo_line_to(cr, wings_x - 6, y + 8 * direction);
+    cairo_close_path(cr);
+}
+
+void trace_wings(cairo_t* cr) {
+    for (const Oval* oval : {&outer_oval, &inner_oval})
+        for (const Span& span : quadrant_spans(*oval)) trace_crescent(cr, *oval, span);
+}
+
+void paint_wings(cairo_t* cr) {
+    paint_plate(cr, [](cairo_t* c) { trace_stem(c, wings_y + 52, wings_y + outer_oval.ry); },
+                wings_y + 52, wings_y + outer_oval.ry, 210, 120, 1.0);
+    paint_plate(cr, [](cairo_t* c) { trace_stem(c, wings_y - outer_oval.ry, wings_y - 52); },
+                wings_y - outer_oval.ry, wings_y - 52, 210, 120, 1.0);
+    paint_plate(cr, [](cairo_t* c) { trace_finial(c, wings_y + 38, 1); }, wings_y + 38,
+                wings_y + 54, 235, 140, 1.0);
+    paint_plate(cr, [](cairo_t* c) { trace_finial(c, wings_y - 38, -1); }, wings_y - 54,
+                wings_y - 38, 235, 140, 1.0);
+    for (const Oval* oval : {&outer_oval, &inner_oval}) {
+        for (const Span& span : quadrant_spans(*oval)) {
+            const Trace crescent = [oval, span](cairo_t* c) { trace_crescent(c, *oval, span); };
+            paint_plate(cr, crescent, wings_y - oval->ry, wings_y + oval->ry, 235, 130, 1.0);
+        }
+    }
+}
+
+// --- Soft shadow under all plates, so that the panel stands off the map.
+
+void trace_everything(cairo_t* cr) {
+    trace_console(cr);
+    trace_bell(cr);
+    trace_position_box(cr);
+    trace_logo_plate(cr);
+    trace_lozenge(cr);
+    trace_meter_back(cr);
+    trace_meter_rail(cr);
+    trace_meter_foot(cr);
+    trace_wings(cr);
+    trace_stem(cr, wings_y + 52, wings_y + outer_oval.ry);
+    trace_stem(cr, wings_y - outer_oval.ry, wings_y - 52);
+}
+
+void box_blur_alpha(std::vector<float>& alpha, int width, int height, int radius) {
+    std::vector<float> out(alpha.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool across = pass == 0;
+        const int lines = across ? height : width, length = across ? width : height;
+        for (int line = 0; line < lines; ++line) {
+            for (int i = 0; i < length; ++i) {
+                float sum = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    const int j = std::min(std::max(i + k, 0), length - 1);
+                    sum += across ? alpha[line * width + j] : alpha[j * width + line];
+                }
+                (across ? out[line * width + i] : out[i * width + line]) = sum / (2 * radius + 1);
+            }
+        }
+        alpha.swap(out);
+    }
+}
+
+void set_unit_space(cairo_t* cr) {
+    cairo_translate(cr, 0, map_height);
+    cairo_scale(cr, 1 / units_per_pixel, -1 / units_per_pixel);
+}
+
+void paint_shadow(Canvas& canvas) {
+    Canvas shape(canvas.width(), canvas.height(), CAIRO_FORMAT_A8);
+    cairo_t* s = shape.cr();
+    set_unit_space(s);
+    cairo_translate(s, 3, -3);
+    trace_everything(s);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
+    cairo_fill(s);
+
+    const int w = canvas.width(), h = canvas.height();
+    cairo_surface_t* shape_surface = cairo_get_target(s);
+    cairo_surface_flush(shape_surface);
+    const unsigned char* coverage = cairo_image_surface_get_data(shape_surface);
+    const int coverage_stride = cairo_image_surface_get_stride(shape_surface);
+    std::vector<float> alpha(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) alpha[y * w + x] = coverage[y * coverage_stride + x] / 255.0f;
+    for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 3);
+
+    Canvas blurred(w, h);
+    cairo_surface_t* surface = cairo_get_target(blurred.cr());
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = static_cast<std::uint32_t>(alpha[y * w + x] * 255 + 0.5f);
+            const std::uint32_t argb = a << 24;
+            std::memcpy(data + y * stride + x * 4, &argb, 4);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_set_source_surface(canvas.cr(), surface, 0, 0);
+    cairo_paint_with_alpha(canvas.cr(), 0.6);
+}
+
+// Pixels whose centre lies where the panel draws nothing are cleared.
+void clear_outside_panel(Canvas& canvas) {
+    cairo_surface_t* surface = cairo_get_target(canvas.cr());
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < canvas.height(); ++row) {
+        for (int column = 0; column < canvas.width(); ++column) {
+            const double x = (column + 0.5) * units_per_pixel;
+            const double y = 500 - (row + 0.5) * units_per_pixel;
+            if (!panel_draws(x, y)) std::memset(data + row * stride + column * 4, 0, 4);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+}  // namespace
+
+std::unique_ptr<Canvas> draw_frame_art() {
+    auto canvas = std::make_unique<Canvas>(map_width, map_height);
+    paint_shadow(*canvas);
+    cairo_t* cr = canvas->cr();
+    set_unit_space(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    paint_console(cr);
+    paint_bell_and_box(cr);
+    paint_logo_plate(cr);
+    paint_meter(cr);
+    paint_lozenge(cr);
+    paint_wings(cr);
+    clear_outside_panel(*canvas);
+    return canvas;
+}
