@@ -56,6 +56,8 @@ void frame_drawing(benchmark::State& state, const char* sentence)
         glFinish();
     }
     state.counters["quads"] = quads_per_frame(dashboard);
+    // This Mesa crashes when a context is destroyed with drawing still queued.
+    glFinish();
 }
 // Real time: the rasteriser works on threads of its own until glFinish.
 BENCHMARK_CAPTURE(frame_drawing, twenty_bars, worked_example)
