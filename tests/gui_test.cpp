@@ -496,34 +496,35 @@ void expect_colours(const picture& frame, std::initializer_list<expected_colour>
     }
 }
 
-TEST_F(DashboardFrame, WorkedExampleCaptionsAndTints)
+TEST_F(DashboardFrame, CaptionsAndWingTintsFollowTheHemispheres)
 {
-    frame_after(worked_example);
+    const struct {
+        std::string sentence;
+        rgba caption;
+        rgba north;
+        rgba west;
+        rgba east;
+        rgba south;
+    } cases[] = {
+        {worked_example, yellow, green, red, green, red},
+        {south_west, violet, red, green, red, green},
+        {rmc("4916.000", "N", "12311.000", "W"), cyan, green, green, red, red},
+        {rmc("3352.000", "S", "15112.000", "E"), orange, red, red, green, green},
+    };
     paint_captions_and_panel();
-    expect_colours(redraw(), {{link_caption, blue},
-                              {hemisphere_caption, yellow},
-                              {lozenge, green},
-                              {north_wings, green},
-                              {upper_stem, green},
-                              {west_wings, red},
-                              {east_wings, green},
-                              {south_wings, red},
-                              {lower_stem, red}});
-}
-
-TEST_F(DashboardFrame, SouthernWesternCaptionsAndTints)
-{
-    frame_after(south_west);
-    paint_captions_and_panel();
-    expect_colours(redraw(), {{link_caption, blue},
-                              {hemisphere_caption, violet},
-                              {lozenge, green},
-                              {north_wings, red},
-                              {upper_stem, red},
-                              {west_wings, green},
-                              {east_wings, red},
-                              {south_wings, green},
-                              {lower_stem, green}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        frame_after(c.sentence);
+        expect_colours(redraw(), {{link_caption, blue},
+                                  {hemisphere_caption, c.caption},
+                                  {lozenge, green},
+                                  {north_wings, c.north},
+                                  {upper_stem, c.north},
+                                  {west_wings, c.west},
+                                  {east_wings, c.east},
+                                  {south_wings, c.south},
+                                  {lower_stem, c.south}});
+    }
 }
 
 TEST_F(DashboardFrame, MeterLightsOneBarPerWholeKnotUpToTwenty)
