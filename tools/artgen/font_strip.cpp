@@ -16,9 +16,10 @@ constexpr int first_code = 32;
 constexpr int last_code = 126;
 constexpr int baseline_row = 12;
 constexpr int last_ink_column = 9;
-// DejaVu Sans Mono at this size has capitals 10 pixels tall and an advance of
-// 8 pixels.
-constexpr int pixel_size = 13;
+constexpr int last_descender_row = 14;
+// DejaVu Sans Mono at this size has capitals 10 pixels tall; its advance of
+// 8.4 pixels keeps even the widest glyphs within the first ten columns.
+constexpr int pixel_size = 14;
 
 // Copies a rendered glyph into its cell as alpha over white, keeping it in the
 // columns the text layout leaves it.
@@ -26,7 +27,10 @@ void place_glyph(unsigned char* data, int stride, int cell_index, const FT_Glyph
     const FT_Bitmap& bitmap = glyph->bitmap;
     int left = std::max(glyph->bitmap_left, 0);
     left = std::min(left, std::max(0, last_ink_column + 1 - static_cast<int>(bitmap.width)));
-    const int top = baseline_row - glyph->bitmap_top;
+    // The few glyphs that reach lower than the descenders (underscore, bar)
+    // are lifted to end on the last descender row.
+    const int top = std::min(baseline_row - glyph->bitmap_top,
+                             last_descender_row + 1 - static_cast<int>(bitmap.rows));
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const int y = top + static_cast<int>(row);
         if (y < 0 || y >= cell) continue;

@@ -372,7 +372,8 @@ void paint_wings(cairo_t* cr) {
     }
 }
 
-// --- Soft shadow under all plates, so that the panel stands off the map.
+// --- Soft shadow under all plates, so that the panel stands off the map. The
+// meter's glass casts none: its bottom stays nearly clear.
 
 void trace_everything(cairo_t* cr) {
     trace_console(cr);
@@ -380,7 +381,6 @@ void trace_everything(cairo_t* cr) {
     trace_position_box(cr);
     trace_logo_plate(cr);
     trace_lozenge(cr);
-    trace_meter_back(cr);
     trace_meter_rail(cr);
     trace_meter_foot(cr);
     trace_wings(cr);
@@ -429,7 +429,7 @@ void paint_shadow(Canvas& canvas) {
     std::vector<float> alpha(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) alpha[y * w + x] = coverage[y * coverage_stride + x] / 255.0f;
-    for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 3);
+    for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 4);
 
     Canvas blurred(w, h);
     cairo_surface_t* surface = cairo_get_target(blurred.cr());

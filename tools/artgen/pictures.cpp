@@ -184,7 +184,14 @@ std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts) {
     cairo_t* cr = canvas->cr();
     cairo_push_group(cr);
     wireless_blue(cr);
-    cairo_rectangle(cr, 1.5, 1.5, 29, 29);
+    // Inset so that the picture's corners stay clear.
+    constexpr double inset = 2.5, radius = 3;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 32 - inset - radius, inset + radius, radius, -pi / 2, 0);
+    cairo_arc(cr, 32 - inset - radius, 32 - inset - radius, radius, 0, pi / 2);
+    cairo_arc(cr, inset + radius, 32 - inset - radius, radius, pi / 2, pi);
+    cairo_arc(cr, inset + radius, inset + radius, radius, pi, 3 * pi / 2);
+    cairo_close_path(cr);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     centred_text(cr, fonts.sans_bold(), 10.5, 16, 14, "NM");
