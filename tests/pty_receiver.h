@@ -1,8 +1,10 @@
 // A pseudo-terminal standing in for a GPS receiver: what the test sends on
 // the master side arrives on the slave side, which the code under test opens
-// by its path like any serial device.
+// by its path like any serial device. Under Wine the pseudo-terminal lives on
+// the host, in wine_pty_service, and path() is the COM port mapped to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -35,9 +37,19 @@ public:
     // Closes the master side, as a receiver that drops the link.
     void hang_up();
 
+#ifdef _WIN32
+    // The line settings as the host's terminal driver holds them, e.g.
+    // "4800 8N1".
+    std::string line_settings();
+
+private:
+    std::string request(char command, const std::string& payload = "") const;
+    std::uintptr_t service_;
+#else
 private:
     int master_;
     int slave_;
-    std::string path_;
     std::thread feeder_;
+#endif
+    std::string path_;
 };
