@@ -1,0 +1,413 @@
+// The real program on a private X server, fed by a pseudo-terminal that
+// stands in for the receiver on "\\.\COM5", and driven the way a user would
+// drive it: keys and mouse clicks through xdotool, the close box through the
+// window manager's close request.
+#include "gui.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "osmesa_context.h"
+#include "pty_receiver.h"
+#include "virtual_display.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char fed_sentence[] =
+    "$GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W*74";
+const char main_title[] = "Fixwatch";
+const char about_title[] = "About Fixwatch";
+
+constexpr int screen_width = 1000;
+constexpr int screen_height = 500;
+// Where the dashboard puts the link caption, in screen units.
+constexpr int caption_x = 426;
+constexpr int caption_y = 429;
+constexpr int caption_width = 128;
+constexpr int caption_height = 16;
+constexpr int marker_size = 32;
+
+// Menu titles on the bar, from the window's left edge; the bar is one line
+// of FLTK's default font.
+constexpr int file_title_x = 25;
+constexpr int help_title_x = 80;
+constexpr int menu_title_y = 12;
+
+// Keeps one sentence waiting on the line, as a receiver that talks faster
+// than the program reads: each poll then finds its sentence at once. A
+// silent line would hold every poll for fifty half-second waits.
+class sentence_feeder {
+public:
+    explicit sentence_feeder(const std::string& sentence)
+        : thread_([this, sentence] {
+              while (!stop_) {
+                  if (receiver_.pending() == 0) {
+                      receiver_.send_line(sentence);
+                      ++sent_;
+                      // The terminal passes written bytes on to the reading
+                      // side a moment later; until they arrive the line only
+                      // looks empty.
+                      const auto limit = std::chrono::steady_clock::now() + 100ms;
+                      while (!stop_ && receiver_.pending() == 0 &&
+                             std::chrono::steady_clock::now() < limit)
+                          std::this_thread::sleep_for(100us);
+                  } else {
+                      std::this_thread::sleep_for(1ms);
+                  }
+              }
+          })
+    {
+    }
+    ~sentence_feeder()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    sentence_feeder(const sentence_feeder&) = delete;
+    sentence_feeder& operator=(const sentence_feeder&) = delete;
+
+    const std::string& path() const { return receiver_.path(); }
+    // Sentences the program has taken, and the one waiting.
+    int sent() const { return sent_; }
+    int pending() const { return receiver_.pending(); }
+
+private:
+    pty_receiver receiver_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
+class running_program {
+public:
+    running_program(const std::string& directory, const std::string& port)
+    {
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::string(*variable).rfind("FIXWATCH_COM5=", 0) != 0)
+                variables.push_back(*variable);
+        }
+        variables.push_back("FIXWATCH_COM5=" + port);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(FIXWATCH_EXE), nullptr};
+
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(directory.c_str()) == 0)
+                execve(FIXWATCH_EXE, argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~running_program()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    running_program(const running_program&) = delete;
+    running_program& operator=(const running_program&) = delete;
+
+    // The exit code once the program has ended by itself, -1 if it has not
+    // ended within the limit or was killed.
+    int exit_code(std::chrono::milliseconds limit)
+    {
+        int status = 0;
+        const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+        if (!ended)
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// RGB rows of a frame, top row first, in screen units.
+using frame_pixels = std::vector<unsigned char>;
+
+// The frame the dashboard draws for the fed sentence on a connected port,
+// drawn off-screen by the same code.
+frame_pixels reference_frame()
+{
+    pty_receiver receiver;
+    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
+    frame_pixels rgb;
+    {
+        osmesa_context context;
+        gui dashboard;
+        receiver.send_line(fed_sentence);
+        context.clear();
+        dashboard.draw();
+        glFinish();
+        for (int y = screen_height - 1; y >= 0; --y) {
+            for (int x = 0; x < screen_width; ++x) {
+                const auto pixel = context.pixel(x, y);
+                rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
+            }
+        }
+    }
+    unsetenv("FIXWATCH_COM5");
+    return rgb;
+}
+
+struct box {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Share of the box's pixels (screen units, origin bottom-left) whose colour
+// differs from the reference by more than rounding.
+double mismatch(const screen_region& shown, int left, int top, const frame_pixels& reference,
+                const box& where)
+{
+    int differing = 0;
+    for (int y = where.y; y < where.y + where.height; ++y) {
+        for (int x = where.x; x < where.x + where.width; ++x) {
+            const int row = screen_height - 1 - y;
+            const auto pixel = shown.at(left + x, top + row);
+            const unsigned char* expected =
+                &reference[(static_cast<std::size_t>(row) * screen_width + static_cast<std::size_t>(x)) * 3];
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(pixel[static_cast<std::size_t>(c)] - expected[c]) > 16) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return static_cast<double>(differing) / (where.width * where.height);
+}
+
+box marker_box()
+{
+    gps_device fix("", "");
+    fix.decode_line(fed_sentence);
+    fix.derive();
+    const marker_corner corner = marker_position(fix.lon_degrees, fix.lon_minutes, fix.lat_degrees,
+                                                 fix.lat_minutes, fix.north, fix.west);
+    return {static_cast<int>(corner.x), static_cast<int>(corner.y), marker_size, marker_size};
+}
+
+void run_quietly(const std::string& command)
+{
+    // xdotool complains about the focus of a display without a window
+    // manager; what counts is what the program does.
+    const int ignored = std::system((command + " >/dev/null 2>&1").c_str());
+    (void)ignored;
+}
+
+void press_key(Window window, const std::string& key)
+{
+    run_quietly("xdotool key --window " + std::to_string(window) + " " + key);
+}
+
+void click_at(int x, int y)
+{
+    run_quietly("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+}
+
+class Application : public testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new virtual_display(); }
+    static void TearDownTestSuite()
+    {
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/fixwatch-app-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory_ = name;
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        std::filesystem::remove_all(directory_);
+    }
+
+    // Starts the program in a directory of its own, with or without the
+    // icon file beside it, and returns its window once it is on screen.
+    window_box start(bool with_icon)
+    {
+        if (with_icon)
+            std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
+        program_ = std::make_unique<running_program>(directory_, feeder_.path());
+        window_box window = {};
+        EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
+        return window;
+    }
+
+    // The drawing area: the window's child of the dashboard's size, once it
+    // is mapped.
+    window_box drawing_area(const window_box& window)
+    {
+        window_box area = {};
+        const bool mapped = eventually(
+            [&] {
+                for (const window_box& child : display_->children(window.id)) {
+                    if (child.width == screen_width && child.height == screen_height) {
+                        area = {child.id, window.x + child.x, window.y + child.y, child.width,
+                                child.height};
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30s);
+        EXPECT_TRUE(mapped) << "no " << screen_width << "x" << screen_height << " drawing area";
+        return area;
+    }
+
+    // Opens a menu by its title and clicks the one item of its drop-down.
+    void choose_only_item(const window_box& window, int title_x)
+    {
+        const int bar_bottom = drawing_area(window).y;
+        click_at(window.x + title_x, window.y + menu_title_y);
+        window_box drop_down = {};
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (const window_box& shown : display_->top_windows()) {
+                    if (display_->override_redirect(shown.id) && shown.y >= bar_bottom - 2) {
+                        drop_down = shown;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s));
+        click_at(drop_down.x + drop_down.width / 2, drop_down.y + drop_down.height / 2);
+    }
+
+    int exit_code() { return program_->exit_code(20s); }
+
+    static virtual_display* display_;
+    sentence_feeder feeder_{fed_sentence};
+    std::string directory_;
+    std::unique_ptr<running_program> program_;
+};
+
+virtual_display* Application::display_ = nullptr;
+
+TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
+{
+    const frame_pixels reference = reference_frame();
+    const window_box window = start(true);
+    EXPECT_EQ(display_->title_of(window.id), main_title);
+    EXPECT_EQ(window.x, 20);
+    EXPECT_EQ(window.y, 20);
+    EXPECT_EQ(window.width, screen_width);
+    EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+
+    const window_box area = drawing_area(window);
+    ASSERT_EQ(area.width, screen_width);
+    const box marker = marker_box();
+    const box caption = {caption_x, caption_y, caption_width, caption_height};
+    const box whole = {0, 0, screen_width, screen_height};
+    // The marker is drawn in red: a match in its box is a match of the ring.
+    int red = 0;
+    for (int y = marker.y; y < marker.y + marker.height; ++y) {
+        for (int x = marker.x; x < marker.x + marker.width; ++x) {
+            const unsigned char* p =
+                &reference[(static_cast<std::size_t>(screen_height - 1 - y) * screen_width + x) * 3];
+            red += p[0] > 160 && p[1] < 80 && p[2] < 80;
+        }
+    }
+    ASSERT_GT(red, 0);
+
+    double marker_mismatch = 1;
+    double caption_mismatch = 1;
+    double frame_mismatch = 1;
+    const bool shown = eventually(
+        [&] {
+            const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
+            marker_mismatch = mismatch(shot, area.x, area.y, reference, marker);
+            caption_mismatch = mismatch(shot, area.x, area.y, reference, caption);
+            frame_mismatch = mismatch(shot, area.x, area.y, reference, whole);
+            return marker_mismatch < 0.02 && caption_mismatch < 0.02 && frame_mismatch < 0.01;
+        },
+        30s);
+    EXPECT_TRUE(shown) << "marker " << marker_mismatch << ", caption " << caption_mismatch
+                       << ", frame " << frame_mismatch;
+
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Application, OtherKeysDoNotQuit)
+{
+    const window_box window = start(false);
+    ASSERT_TRUE(eventually([&] { return feeder_.sent() > 2; }, 30s));
+    press_key(window.id, "q Return space F4 Tab");
+    const int sent = feeder_.sent();
+    // Frames go on after the keys: the program is still running its loop.
+    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent + 2; }, 30s));
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Application, StartsWithoutItsIconAndFileExitByMouseQuits)
+{
+    const window_box window = start(false);
+    EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{0, 0}));
+    choose_only_item(window, file_title_x);
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Application, CloseBoxQuits)
+{
+    const window_box window = start(false);
+    display_->request_close(window.id);
+    EXPECT_EQ(exit_code(), 0);
+}
+
+TEST_F(Application, AboutBoxHoldsTheFramesUntilItIsClosed)
+{
+    const window_box window = start(false);
+    ASSERT_TRUE(eventually([&] { return feeder_.sent() > 2; }, 30s));
+    choose_only_item(window, help_title_x);
+    window_box about = {};
+    ASSERT_TRUE(display_->wait_for_window(about_title, about, 10s));
+
+    // With the box up no frame polls the receiver: the sentence put on the
+    // line after the last frame stays there, untaken.
+    ASSERT_TRUE(eventually([&] { return feeder_.pending() > 0; }, 5s));
+    const int sent = feeder_.sent();
+    const bool taken = eventually([&] { return feeder_.sent() != sent; }, 1500ms);
+    EXPECT_FALSE(taken);
+    EXPECT_GT(feeder_.pending(), 0);
+
+    press_key(about.id, "Return");
+    ASSERT_TRUE(eventually([&] { return display_->window_gone(about_title); }, 10s));
+    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent; }, 30s));
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
+}  // namespace

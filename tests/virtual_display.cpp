@@ -1,0 +1,222 @@
+#include "virtual_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Windows come and go while the test looks at them; a request about one
+// that has just gone fails, and that is an answer, not an error.
+int ignore_error(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+std::string read_display_number(int from, std::chrono::milliseconds limit)
+{
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd request = {from, POLLIN, 0};
+        if (left.count() <= 0 || poll(&request, 1, static_cast<int>(left.count())) <= 0)
+            throw std::runtime_error("Xvfb did not report its display");
+        char c;
+        if (read(from, &c, 1) != 1)
+            throw std::runtime_error("Xvfb ended before it was ready");
+        number += c;
+    }
+    number.pop_back();
+    return number;
+}
+
+}  // namespace
+
+std::array<unsigned char, 3> screen_region::at(int x, int y) const
+{
+    const std::size_t at = (static_cast<std::size_t>(y - y_) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>(x - x_)) * 3;
+    return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
+}
+
+virtual_display::virtual_display()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        throw std::runtime_error("pipe failed");
+    const std::string ready_fd = std::to_string(ready[1]);
+    server_ = fork();
+    if (server_ == 0) {
+        close(ready[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    try {
+        name_ = ":" + read_display_number(ready[0], std::chrono::seconds(30));
+    } catch (...) {
+        close(ready[0]);
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        throw;
+    }
+    close(ready[0]);
+    setenv("DISPLAY", name_.c_str(), 1);
+    XSetErrorHandler(ignore_error);
+    connection_ = XOpenDisplay(name_.c_str());
+    if (!connection_)
+        throw std::runtime_error("cannot connect to " + name_);
+}
+
+virtual_display::~virtual_display()
+{
+    XCloseDisplay(connection_);
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+}
+
+std::vector<window_box> virtual_display::children(Window id)
+{
+    std::vector<window_box> found;
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(connection_, id, &root, &parent, &list, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(connection_, list[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found.push_back({list[i], attributes.x, attributes.y, attributes.width,
+                             attributes.height});
+    }
+    if (list)
+        XFree(list);
+    return found;
+}
+
+std::vector<window_box> virtual_display::top_windows()
+{
+    return children(DefaultRootWindow(connection_));
+}
+
+std::string virtual_display::title_of(Window id)
+{
+    char* title = nullptr;
+    if (!XFetchName(connection_, id, &title) || !title)
+        return "";
+    std::string copy = title;
+    XFree(title);
+    return copy;
+}
+
+bool virtual_display::override_redirect(Window id)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(connection_, id, &attributes) && attributes.override_redirect;
+}
+
+bool virtual_display::wait_for_window(const std::string& title, window_box& found,
+                                      std::chrono::milliseconds limit)
+{
+    return eventually(
+        [&] {
+            for (const window_box& box : top_windows()) {
+                if (title_of(box.id) == title) {
+                    found = box;
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+}
+
+bool virtual_display::window_gone(const std::string& title)
+{
+    for (const window_box& box : top_windows()) {
+        if (title_of(box.id) == title)
+            return false;
+    }
+    return true;
+}
+
+std::array<long, 2> virtual_display::icon_size(Window id)
+{
+    const Atom icon = XInternAtom(connection_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::array<long, 2> size = {0, 0};
+    if (XGetWindowProperty(connection_, id, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 2) {
+        const long* values = reinterpret_cast<const long*>(data);
+        size = {values[0], values[1]};
+    }
+    if (data)
+        XFree(data);
+    return size;
+}
+
+screen_region virtual_display::grab(int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), x, y,
+                              static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("cannot read the screen");
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> 16));
+            rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> 8));
+            rgb.push_back(static_cast<unsigned char>(pixel & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return screen_region(x, y, width, height, std::move(rgb));
+}
+
+void virtual_display::request_close(Window id)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection_, id, False, NoEventMask, &event);
+    XFlush(connection_);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}

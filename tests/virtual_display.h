@@ -1,0 +1,84 @@
+// A private X server (Xvfb) for end-to-end tests, and the few questions and
+// requests a test puts to it directly: finding windows, reading pixels and
+// properties, and asking a window to close as a window manager would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct window_box {
+    Window id;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Pixels of a rectangle of the screen, top row first.
+class screen_region {
+public:
+    screen_region(int x, int y, int width, int height, std::vector<unsigned char> rgb)
+        : x_(x), y_(y), width_(width), height_(height), rgb_(std::move(rgb))
+    {
+    }
+    // RGB at screen position (x, y), origin top-left of the screen.
+    std::array<unsigned char, 3> at(int x, int y) const;
+    int x() const { return x_; }
+    int y() const { return y_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int x_;
+    int y_;
+    int width_;
+    int height_;
+    std::vector<unsigned char> rgb_;
+};
+
+class virtual_display {
+public:
+    // Starts Xvfb on a display number it picks itself and returns once the
+    // server accepts connections; DISPLAY names it from then on.
+    virtual_display();
+    ~virtual_display();
+    virtual_display(const virtual_display&) = delete;
+    virtual_display& operator=(const virtual_display&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Mapped top-level windows, topmost last.
+    std::vector<window_box> top_windows();
+    // The mapped top-level window with exactly this title, once one exists.
+    bool wait_for_window(const std::string& title, window_box& found,
+                         std::chrono::milliseconds limit);
+    bool window_gone(const std::string& title);
+    std::string title_of(Window id);
+    bool override_redirect(Window id);
+    // The mapped children of a window, relative to it.
+    std::vector<window_box> children(Window id);
+    // Width and height of the window's _NET_WM_ICON, or 0 and 0 when it has
+    // none.
+    std::array<long, 2> icon_size(Window id);
+
+    screen_region grab(int x, int y, int width, int height);
+
+    // WM_DELETE_WINDOW, the request a window manager sends when the user
+    // clicks the close box.
+    void request_close(Window id);
+
+private:
+    pid_t server_;
+    std::string name_;
+    Display* connection_;
+};
+
+// Polls the condition until it holds or the limit has passed.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);
