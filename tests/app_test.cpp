@@ -6,14 +6,11 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,8 +20,6 @@
 #include "osmesa_context.h"
 #include "pty_receiver.h"
 #include "virtual_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -93,55 +88,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> sent_{0};
     std::thread thread_;
-};
-
-class running_program {
-public:
-    running_program(const std::string& directory, const std::string& port)
-    {
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable; ++variable) {
-            if (std::string(*variable).rfind("FIXWATCH_COM5=", 0) != 0)
-                variables.push_back(*variable);
-        }
-        variables.push_back("FIXWATCH_COM5=" + port);
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(FIXWATCH_EXE), nullptr};
-
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) == 0)
-                execve(FIXWATCH_EXE, argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~running_program()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    running_program(const running_program&) = delete;
-    running_program& operator=(const running_program&) = delete;
-
-    // The exit code once the program has ended by itself, -1 if it has not
-    // ended within the limit or was killed.
-    int exit_code(std::chrono::milliseconds limit)
-    {
-        int status = 0;
-        const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-        if (!ended)
-            return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_;
 };
 
 // RGB rows of a frame, top row first, in screen units.
@@ -258,7 +204,7 @@ protected:
     {
         if (with_icon)
             std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
-        program_ = std::make_unique<running_program>(directory_, feeder_.path());
+        program_ = std::make_unique<running_program>(FIXWATCH_EXE, directory_, feeder_.path());
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
         return window;

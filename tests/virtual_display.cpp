@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+extern char** environ;
+
 namespace {
 
 // Windows come and go while the test looks at them; a request about one
@@ -208,6 +210,50 @@ void virtual_display::request_close(Window id)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(connection_, id, False, NoEventMask, &event);
     XFlush(connection_);
+}
+
+running_program::running_program(const std::string& executable, const std::string& directory,
+                                 const std::string& port)
+{
+    // Everything the child needs is made before the fork: between fork and
+    // exec only async-signal-safe calls are allowed.
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::string(*variable).rfind("FIXWATCH_COM5=", 0) != 0)
+            variables.push_back(*variable);
+    }
+    variables.push_back("FIXWATCH_COM5=" + port);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = executable;
+    char* argv[] = {program.data(), nullptr};
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(directory.c_str()) == 0)
+            execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+}
+
+running_program::~running_program()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+int running_program::exit_code(std::chrono::milliseconds limit)
+{
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended)
+        return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

@@ -1,6 +1,7 @@
-// A private X server (Xvfb) for end-to-end tests, and the few questions and
-// requests a test puts to it directly: finding windows, reading pixels and
-// properties, and asking a window to close as a window manager would.
+// A private X server (Xvfb) for end-to-end tests, the few questions and
+// requests a test puts to it directly (finding windows, reading pixels and
+// properties, asking a window to close as a window manager would), and the
+// program under test as a process of its own.
 #pragma once
 
 #include <sys/types.h>
@@ -78,6 +79,25 @@ private:
     pid_t server_;
     std::string name_;
     Display* connection_;
+};
+
+// The program started in a directory of its own, with "\\.\COM5" mapped to
+// the given device; killed if it is still running when this ends.
+class running_program {
+public:
+    running_program(const std::string& executable, const std::string& directory,
+                    const std::string& port);
+    ~running_program();
+    running_program(const running_program&) = delete;
+    running_program& operator=(const running_program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit code once the program has ended by itself, -1 if it has not
+    // ended within the limit or was killed.
+    int exit_code(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid_;
 };
 
 // Polls the condition until it holds or the limit has passed.
