@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -158,6 +160,26 @@ box marker_box()
     return {static_cast<int>(corner.x), static_cast<int>(corner.y), marker_size, marker_size};
 }
 
+// The icon file's 32 by 32 picture as ARGB, top row first: its one entry is
+// a 32-bit BMP, rows of BGRA from the bottom up behind a 40-byte header.
+std::vector<unsigned long> icon_file_pixels()
+{
+    std::ifstream file(FIXWATCH_ICON, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+    const std::size_t offset = byte(18) | byte(19) << 8 | byte(20) << 16 | byte(21) << 24;
+    std::vector<unsigned long> pixels;
+    for (int row = 31; row >= 0; --row) {
+        for (int column = 0; column < 32; ++column) {
+            const std::size_t at = offset + 40 + static_cast<std::size_t>(row * 32 + column) * 4;
+            pixels.push_back(static_cast<unsigned long>(byte(at + 3)) << 24 |
+                             static_cast<unsigned long>(byte(at + 2)) << 16 |
+                             static_cast<unsigned long>(byte(at + 1)) << 8 | byte(at));
+        }
+    }
+    return pixels;
+}
+
 void run_quietly(const std::string& command)
 {
     // xdotool complains about the focus of a display without a window
@@ -270,6 +292,7 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     EXPECT_EQ(window.y, 20);
     EXPECT_EQ(window.width, screen_width);
     EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+    EXPECT_EQ(display_->icon_pixels(window.id), icon_file_pixels());
 
     const window_box area = drawing_area(window);
     ASSERT_EQ(area.width, screen_width);

@@ -178,6 +178,30 @@ std::array<long, 2> virtual_display::icon_size(Window id)
     return size;
 }
 
+std::vector<unsigned long> virtual_display::icon_pixels(Window id)
+{
+    const long side = 32;
+    const Atom icon = XInternAtom(connection_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> pixels;
+    if (XGetWindowProperty(connection_, id, icon, 0, 2 + side * side, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == static_cast<unsigned long>(2 + side * side)) {
+        const long* values = reinterpret_cast<const long*>(data);
+        if (values[0] == side && values[1] == side) {
+            for (long i = 0; i < side * side; ++i)
+                pixels.push_back(static_cast<unsigned long>(values[2 + i]) & 0xffffffffu);
+        }
+    }
+    if (data)
+        XFree(data);
+    return pixels;
+}
+
 screen_region virtual_display::grab(int x, int y, int width, int height)
 {
     XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), x, y,

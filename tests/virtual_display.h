@@ -68,6 +68,9 @@ public:
     // Width and height of the window's _NET_WM_ICON, or 0 and 0 when it has
     // none.
     std::array<long, 2> icon_size(Window id);
+    // The pixels of a 32 by 32 _NET_WM_ICON as ARGB, top row first; empty
+    // when the window has no such icon.
+    std::vector<unsigned long> icon_pixels(Window id);
 
     screen_region grab(int x, int y, int width, int height);
 
