@@ -4,7 +4,7 @@ fixwatch_packages=(
   libgtest-dev libbenchmark-dev
   libgl-dev libosmesa6-dev libpng-dev
   libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
-  xvfb xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick
   libcairo2-dev libfreetype-dev fonts-dejavu-core
 )
 
