@@ -7,7 +7,11 @@
 // - a window is an FLTK window holding a menu bar built from the window's
 //   menu and, below it, a GL area of the size given to CreateWindowExA: FLTK
 //   cannot know the window manager's frame, so the size is the drawing
-//   area's and one GL unit is one pixel;
+//   area's and one GL unit is one pixel. Of the creation messages only
+//   WM_CREATE is sent, without a CREATESTRUCT;
+// - a menu is the list of its entries as appended, which GetMenuItemCount,
+//   GetMenuItemID, GetSubMenu and GetMenuStringA (by position) read back;
+// - LoadImageA reads icons from .ico files with PNG or 32-bit BMP entries;
 // - keys become WM_KEYDOWN with Win32 key codes before any widget sees them,
 //   so FLTK's own key handling (Escape closing the window) never runs. Keys
 //   with Alt held, keys while a menu is open and keys for another modal
@@ -536,21 +540,6 @@ const menu_entry* entry_at(HMENU menu, int position)
     return &menu->entries[static_cast<std::size_t>(position)];
 }
 
-const menu_entry* entry_with_id(HMENU menu, UINT id)
-{
-    if (!menu)
-        return nullptr;
-    for (const menu_entry& entry : menu->entries) {
-        if (entry.flags & MF_POPUP) {
-            if (const menu_entry* inner = entry_with_id(reinterpret_cast<HMENU>(entry.id_or_popup), id))
-                return inner;
-        } else if (entry.id_or_popup == id) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 UINT GetMenuItemID(HMENU menu, int position)
@@ -569,10 +558,11 @@ HMENU GetSubMenu(HMENU menu, int position)
     return reinterpret_cast<HMENU>(entry->id_or_popup);
 }
 
+// By position only: nothing here looks an entry up by its command id.
 int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags)
 {
-    const menu_entry* entry = (flags & MF_BYPOSITION) ? entry_at(menu, static_cast<int>(item))
-                                                      : entry_with_id(menu, item);
+    const menu_entry* entry =
+        (flags & MF_BYPOSITION) ? entry_at(menu, static_cast<int>(item)) : nullptr;
     if (!entry)
         return 0;
     const int length = static_cast<int>(entry->text.size());
