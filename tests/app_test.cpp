@@ -237,18 +237,8 @@ protected:
     window_box drawing_area(const window_box& window)
     {
         window_box area = {};
-        const bool mapped = eventually(
-            [&] {
-                for (const window_box& child : display_->children(window.id)) {
-                    if (child.width == screen_width && child.height == screen_height) {
-                        area = {child.id, window.x + child.x, window.y + child.y, child.width,
-                                child.height};
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30s);
+        const bool mapped =
+            display_->wait_for_child(window, screen_width, screen_height, area, 30s);
         EXPECT_TRUE(mapped) << "no " << screen_width << "x" << screen_height << " drawing area";
         return area;
     }

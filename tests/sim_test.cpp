@@ -1,6 +1,4 @@
 // The simulated receiver: what it sends, and how it sends it.
-#include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "gps.h"
 #include "nmea.h"
 #include "serial.h"
+#include "simulator_process.h"
 
 namespace {
 
@@ -125,51 +124,6 @@ TEST(SimulatedReceiver, FaultScenarioHoldsEveryFault)
     EXPECT_TRUE(endless);
 }
 
-// The real simulator, started on a link path of its own.
-class running_simulator {
-public:
-    explicit running_simulator(std::vector<std::string> options)
-        : link_("/tmp/fixwatch-sim-test-" + std::to_string(getpid()) + "/COM5")
-    {
-        options.insert(options.begin(), {FIXWATCH_SIM, "--link", link_});
-        pid_ = fork();
-        if (pid_ == 0) {
-            freopen("/dev/null", "w", stdout);
-            std::vector<char*> argv;
-            for (std::string& o : options)
-                argv.push_back(&o[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 100 && !exists(); ++i)
-            std::this_thread::sleep_for(milliseconds(50));
-    }
-    ~running_simulator()
-    {
-        if (pid_ > 0)
-            stop();
-    }
-    bool exists() const
-    {
-        struct stat info;
-        return lstat(link_.c_str(), &info) == 0;
-    }
-    const std::string& link() const { return link_; }
-    int stop()
-    {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    std::string link_;
-    pid_t pid_;
-};
-
 struct timed_line {
     std::string text;
     steady_clock::time_point arrived;
@@ -190,8 +144,8 @@ std::vector<timed_line> read_lines(const std::string& path, int count)
 
 TEST(SimulatedReceiver, PacesTheBytesAsA4800BaudLine)
 {
-    running_simulator simulator({});
-    ASSERT_TRUE(simulator.exists());
+    simulator_process simulator({});
+    ASSERT_TRUE(simulator.link_exists());
     const std::vector<timed_line> lines = read_lines(simulator.link(), 16);
     ASSERT_EQ(lines.size(), 16u);
     std::vector<std::size_t> rmc;
@@ -218,7 +172,7 @@ TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
     FILE* file = std::fopen(capture.c_str(), "w");
     std::fputs("# Name: test\n#\n$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r\n", file);
     std::fclose(file);
-    running_simulator simulator({"--replay", capture, "--loop"});
+    simulator_process simulator({"--replay", capture, "--loop"});
     // The first line may be the tail of one already under way.
     const std::vector<timed_line> lines = read_lines(simulator.link(), 3);
     std::remove(capture.c_str());
@@ -229,12 +183,12 @@ TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
 
 TEST(SimulatedReceiver, StopsCleanlyAndRemovesItsLink)
 {
-    running_simulator simulator({"--faults"});
-    ASSERT_TRUE(simulator.exists());
+    simulator_process simulator({"--faults"});
+    ASSERT_TRUE(simulator.link_exists());
     const int status = simulator.stop();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(simulator.exists());
+    EXPECT_FALSE(simulator.link_exists());
 }
 
 }  // namespace

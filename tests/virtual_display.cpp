@@ -280,6 +280,22 @@ int running_program::exit_code(std::chrono::milliseconds limit)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool virtual_display::wait_for_child(const window_box& window, int width, int height,
+                                     window_box& found, std::chrono::milliseconds limit)
+{
+    return eventually(
+        [&] {
+            for (const window_box& child : children(window.id)) {
+                if (child.width == width && child.height == height) {
+                    found = {child.id, window.x + child.x, window.y + child.y, width, height};
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -65,6 +65,10 @@ public:
     bool override_redirect(Window id);
     // The mapped children of a window, relative to it.
     std::vector<window_box> children(Window id);
+    // The window's child of the given size, in screen coordinates, once it
+    // is mapped.
+    bool wait_for_child(const window_box& window, int width, int height, window_box& found,
+                        std::chrono::milliseconds limit);
     // Width and height of the window's _NET_WM_ICON, or 0 and 0 when it has
     // none.
     std::array<long, 2> icon_size(Window id);

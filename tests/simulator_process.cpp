@@ -1,0 +1,58 @@
+#include "simulator_process.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+std::atomic<int> instances{0};
+
+}  // namespace
+
+simulator_process::simulator_process(std::vector<std::string> options)
+    : link_("/tmp/fixwatch-sim-test-" + std::to_string(getpid()) + "-" +
+            std::to_string(instances++) + "/COM5")
+{
+    options.insert(options.begin(), {FIXWATCH_SIM, "--link", link_});
+    std::vector<char*> argv;
+    for (std::string& option : options)
+        argv.push_back(&option[0]);
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !link_exists(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+simulator_process::~simulator_process()
+{
+    if (pid_ > 0)
+        stop();
+}
+
+bool simulator_process::link_exists() const
+{
+    struct stat info;
+    return lstat(link_.c_str(), &info) == 0;
+}
+
+int simulator_process::stop()
+{
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+}
