@@ -6,6 +6,7 @@ fixwatch_packages=(
   libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
   xvfb xauth xdotool x11-utils imagemagick
   libcairo2-dev libfreetype-dev fonts-dejavu-core
+  g++-mingw-w64-x86-64 googletest wine64
 )
 
 # Installs whatever of the list is missing; quiet, and a no-op when all is there.

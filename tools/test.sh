@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # first the GPS link under ASan and UBSan with a short fuzzing run, then the
-# whole program.
+# whole program, then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -16,3 +16,6 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Windows: the program cross-built with MinGW-w64 and tested under Wine.
+bash tools/test-windows.sh
