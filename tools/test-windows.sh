@@ -46,9 +46,10 @@ finish() {
 trap finish EXIT
 
 # A persistent wineserver: without it every test would wait for the server
-# and Wine's helper processes to wind down, holding CTest's output pipes. Its
-# own messages go to a log.
-"$wineserver" -p >"$root/wineserver.log" 2>&1
+# and Wine's helper processes to wind down, holding CTest's output pipes.
+# Its output is dropped: a test's serial line hanging up makes it dump its
+# object table (megabytes per run).
+"$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 
 "$host/tests/wine/wine_pty_service" "$WINEPREFIX/dosdevices" 10 >"$root/pty_service.port" \
