@@ -52,6 +52,7 @@ trap finish EXIT
 "$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 
+rm -f "$root/pty_service.port"
 "$host/tests/wine/wine_pty_service" "$WINEPREFIX/dosdevices" 10 >"$root/pty_service.port" \
   2>"$root/pty_service.log" &
 service_pid=$!
