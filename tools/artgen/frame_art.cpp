@@ -199,9 +199,44 @@ void trace_position_box(cairo_t* cr) { rounded_rect(cr, 280, 45, 477.5, 177, 9);
 void trace_latitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 124, 470, 154, 5); }
 void trace_longitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 64, 470, 94, 5); }
 
+// A domed rivet head, lit from the upper left.
+void paint_rivet(cairo_t* cr, double x, double y) {
+    constexpr double radius = 2.6;
+    cairo_pattern_t* dome = cairo_pattern_create_radial(x - 0.8, y + 0.8, 0.3, x, y, radius);
+    add_grey_stop(dome, 0, 240);
+    add_grey_stop(dome, 1, 70);
+    cairo_arc(cr, x, y, radius, 0, 2 * pi);
+    cairo_set_source(cr, dome);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(dome);
+    grey(cr, 0, 0.8);
+    cairo_set_line_width(cr, 0.7);
+    cairo_stroke(cr);
+}
+
+// The groove inside the bell follows its outline at a small distance.
+void paint_bell_groove(cairo_t* cr) {
+    cairo_move_to(cr, 196, 181);
+    cairo_curve_to(cr, 230, 183, 226, 273, 260, 273);
+    cairo_curve_to(cr, 294, 273, 290, 183, 324, 181);
+    grey(cr, 0, 0.7);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 196, 179.8);
+    cairo_curve_to(cr, 230, 181.8, 226, 271.8, 260, 271.8);
+    cairo_curve_to(cr, 294, 271.8, 290, 181.8, 324, 179.8);
+    grey(cr, 200, 0.35);
+    cairo_set_line_width(cr, 0.9);
+    cairo_stroke(cr);
+    paint_rivet(cr, 260, 252);
+}
+
 void paint_bell_and_box(cairo_t* cr) {
     paint_plate(cr, trace_bell, 175, 285, 88, 40, 0.93);
+    paint_bell_groove(cr);
     paint_plate(cr, trace_position_box, 45, 177, 84, 38, 0.93);
+    for (const double x : {287.0, 470.5})
+        for (const double y : {53.0, 169.0}) paint_rivet(cr, x, y);
     paint_window(cr, trace_latitude_bar, 0.8);
     paint_window(cr, trace_longitude_bar, 0.8);
 }
