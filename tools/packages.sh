@@ -7,6 +7,9 @@ fixwatch_packages=(
   xvfb xauth xdotool x11-utils imagemagick
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 googletest wine64
+  # Loaded at run time by Wine's X11 driver, which only recommends them.
+  fonts-wine libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1
+  libxxf86vm1
 )
 
 # Installs whatever of the list is missing; quiet, and a no-op when all is there.
