@@ -150,6 +150,20 @@ TEST(FontStrip, EveryPrintableCharacterHasInkOnlyInTheFirstTenColumns) {
     }
 }
 
+// Characters advance by 8 pixels: ink in columns 8 and 9 overlaps the next
+// character and is kept to a trace.
+TEST(FontStrip, NearlyAllInkLiesWithinTheAdvance) {
+    const Picture strip(img_chr);
+    double all = 0, beyond = 0;
+    for (int y = 0; y < cell; ++y) {
+        for (int x = 0; x < strip.width(); ++x) {
+            all += strip.at(x, y).a;
+            if (x % cell >= 8) beyond += strip.at(x, y).a;
+        }
+    }
+    EXPECT_LT(beyond / all, 0.02);
+}
+
 TEST(FontStrip, CapitalsAndDigitsStandOnRowsTwoToEleven) {
     const Picture strip(img_chr);
     std::string upright;

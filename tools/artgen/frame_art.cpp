@@ -5,6 +5,7 @@
 // cut away at the end.
 #include "art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -442,6 +443,21 @@ void box_blur_alpha(std::vector<float>& alpha, int width, int height, int radius
     }
 }
 
+// The shadow would end in a hard edge where the panel stops drawing; it is
+// faded out over the last few pixels before every such edge instead.
+void fade_towards_gaps(std::vector<float>& alpha, int width, int height) {
+    std::vector<float> inside(alpha.size());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            inside[row * width + column] =
+                panel_draws((column + 0.5) * units_per_pixel, 500 - (row + 0.5) * units_per_pixel)
+                    ? 1.0f
+                    : 0.0f;
+    for (int round = 0; round < 3; ++round) box_blur_alpha(inside, width, height, 2);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] *= std::max(0.0f, 2 * inside[i] - 1);
+}
+
 void set_unit_space(cairo_t* cr) {
     cairo_translate(cr, 0, map_height);
     cairo_scale(cr, 1 / units_per_pixel, -1 / units_per_pixel);
@@ -465,6 +481,7 @@ void paint_shadow(Canvas& canvas) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) alpha[y * w + x] = coverage[y * coverage_stride + x] / 255.0f;
     for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 4);
+    fade_towards_gaps(alpha, w, h);
 
     Canvas blurred(w, h);
     cairo_surface_t* surface = cairo_get_target(blurred.cr());
