@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -404,6 +406,39 @@ TEST(Captions, TextIsCentredInItsPicture) {
         EXPECT_NEAR((left + right) / 2.0, caption.width() / 2.0, 1.5);
         EXPECT_NEAR((top + bottom) / 2.0, caption.height() / 2.0, 2);
     }
+}
+
+// --- Window icon: one 32 by 32 entry, a 32-bit bitmap with its alpha.
+
+std::uint32_t little_endian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes.at(at + i);
+    return value;
+}
+
+TEST(WindowIcon, HoldsOneThirtyTwoPixelBitmapWithClearCorners) {
+    std::ifstream file(FIXWATCH_ICON_FILE, std::ios::binary);
+    ASSERT_TRUE(file) << FIXWATCH_ICON_FILE;
+    const std::vector<unsigned char> ico{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_GE(ico.size(), 22u);
+    EXPECT_EQ(little_endian(ico, 2, 2), 1u) << "icon, not cursor";
+    EXPECT_EQ(little_endian(ico, 4, 2), 1u) << "one image";
+    EXPECT_EQ(ico[6], 32);
+    EXPECT_EQ(ico[7], 32);
+    EXPECT_EQ(little_endian(ico, 12, 2), 32u) << "bits per pixel";
+    const std::uint32_t size = little_endian(ico, 14, 4), offset = little_endian(ico, 18, 4);
+    ASSERT_EQ(offset + size, ico.size());
+    EXPECT_EQ(little_endian(ico, offset, 4), 40u) << "bitmap header";
+    EXPECT_EQ(little_endian(ico, offset + 4, 4), 32u);
+    EXPECT_EQ(little_endian(ico, offset + 8, 4), 64u) << "colour and mask rows";
+    EXPECT_EQ(little_endian(ico, offset + 14, 2), 32u);
+    // Colour rows run from the bottom up, each pixel blue, green, red, alpha.
+    const auto alpha = [&](int x, int row_from_bottom) {
+        return ico.at(offset + 40 + (row_from_bottom * 32 + x) * 4 + 3);
+    };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(31, 31), 0);
+    EXPECT_EQ(alpha(16, 16), 255);
 }
 
 // --- World map: plate carree, 90 N on the top row, the left edge on 24.5 W.
