@@ -105,10 +105,12 @@ private:
     JsonValue read_literal() {
         JsonValue value;
         if (consume_word("null")) return value;
-        if (consume_word("true") || consume_word("false")) {
-            value.kind = JsonValue::Kind::boolean;
-            value.boolean = text_[at_ - 1] == 'e' && text_[at_ - 2] == 'u';
-            return value;
+        for (const bool truth : {true, false}) {
+            if (consume_word(truth ? "true" : "false")) {
+                value.kind = JsonValue::Kind::boolean;
+                value.boolean = truth;
+                return value;
+            }
         }
         const char* start = text_.c_str() + at_;
         char* end = nullptr;

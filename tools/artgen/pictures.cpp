@@ -12,7 +12,8 @@ constexpr double pi = 3.14159265358979323846;
 
 void white(cairo_t* cr, double alpha = 1) { cairo_set_source_rgba(cr, 1, 1, 1, alpha); }
 
-void wireless_blue(cairo_t* cr) { cairo_set_source_rgb(cr, 51 / 255.0, 128 / 255.0, 1.0); }
+// The blue of both logos.
+void logo_blue(cairo_t* cr) { cairo_set_source_rgb(cr, 51 / 255.0, 128 / 255.0, 1.0); }
 
 double text_width(cairo_t* cr, cairo_font_face_t* face, double size, const std::string& text) {
     cairo_set_font_face(cr, face);
@@ -154,7 +155,7 @@ std::unique_ptr<Canvas> draw_wireless_logo(const Fonts& fonts) {
     cairo_scale(cr, 10.5, 15);
     cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
     cairo_restore(cr);
-    wireless_blue(cr);
+    logo_blue(cr);
     cairo_fill(cr);
 
     cairo_move_to(cr, cx - 5.5, cy - 5.5);
@@ -183,7 +184,7 @@ std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts) {
     auto canvas = std::make_unique<Canvas>(32, 32);
     cairo_t* cr = canvas->cr();
     cairo_push_group(cr);
-    wireless_blue(cr);
+    logo_blue(cr);
     // Inset so that the picture's corners stay clear.
     constexpr double inset = 2.5, radius = 3;
     cairo_new_sub_path(cr);
