@@ -322,6 +322,13 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     const window_box window = start();
     EXPECT_EQ(display_->title_of(window.id), main_title);
     EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+    // The X window is the Win32 window less the frame and caption that a
+    // window manager would draw: the 1000 by 500 window at 20, 20 with equal
+    // borders left, right and below.
+    const int border = window.x - 20;
+    EXPECT_GT(border, 0);
+    EXPECT_EQ(window.width + 2 * border, 1000);
+    EXPECT_EQ(window.y - 20 + window.height + border, 500);
 
     const window_box area = client_area(window);
     ASSERT_GT(area.width, 900);
