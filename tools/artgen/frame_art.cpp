@@ -147,6 +147,34 @@ void trace_dial_ring(cairo_t* cr) {
     cairo_arc_negative(cr, dial_x, dial_y, 104, 2 * pi, 0);
 }
 
+// Ticks engraved in the bezel every 10 degrees, longer every 30, and a
+// lubber mark at the top: the heading is read there.
+void paint_bezel_graduation(cairo_t* cr) {
+    for (int degrees = 0; degrees < 360; degrees += 10) {
+        const bool major = degrees % 30 == 0;
+        const double a = degrees * pi / 180, inner = major ? 105.5 : 107.5;
+        cairo_move_to(cr, dial_x + inner * std::cos(a), dial_y + inner * std::sin(a));
+        cairo_line_to(cr, dial_x + 112.5 * std::cos(a), dial_y + 112.5 * std::sin(a));
+        grey(cr, 20, 0.85);
+        cairo_set_line_width(cr, major ? 1.4 : 0.8);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, dial_x, dial_y + 103);
+    cairo_line_to(cr, dial_x - 5, dial_y + 113.5);
+    cairo_line_to(cr, dial_x + 5, dial_y + 113.5);
+    cairo_close_path(cr);
+    grey(cr, 255);
+    cairo_fill_preserve(cr);
+    grey(cr, 0, 0.8);
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+}
+
+// A sunken window behind the date and time readouts.
+void trace_date_time_window(cairo_t* cr) { rounded_rect(cr, 8, 445, 110, 490, 5); }
+
+void paint_date_time_window(cairo_t* cr) { paint_window(cr, trace_date_time_window, 0.8); }
+
 void paint_console(cairo_t* cr) {
     paint_plate(cr, trace_console, dial_y - 124, 500, 58, 24, 0.92);
     // Fine groove that follows the top edge to the end of the curve.
@@ -183,6 +211,8 @@ void paint_console(cairo_t* cr) {
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     }
+    paint_bezel_graduation(cr);
+    paint_date_time_window(cr);
 }
 
 // --- The bell-shaped tab between the dial and the position box.
