@@ -45,6 +45,8 @@ osmesa_context::osmesa_context(int width, int height)
 
 osmesa_context::~osmesa_context()
 {
+    // llvmpipe crashes when a context goes with drawing still queued.
+    glFinish();
     OSMesaDestroyContext(context_);
 }
 
