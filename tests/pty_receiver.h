@@ -39,7 +39,7 @@ public:
 
 #ifdef _WIN32
     // The line settings as the host's terminal driver holds them, e.g.
-    // "4800 8N1".
+    // "4800 8N1", with " rtscts" for hardware flow control.
     std::string line_settings();
 
 private:

@@ -11,7 +11,8 @@
 //   'W'          wait until the 'F' bytes are written
 //   'P'          bytes waiting on the slave side, not read yet
 //   'R' ms       what the port sent, as far as it arrives within the time
-//   'T'          the slave's line settings, as "<baud> <bits><parity><stop>"
+//   'T'          the slave's line settings, as "<baud> <bits><parity><stop>",
+//                then " rtscts" with hardware flow control
 //   'H'          close the master side, as a receiver that drops the link
 //
 // Every message is a one-byte command or nothing, then a 32-bit little-endian
@@ -140,6 +141,8 @@ std::string line_settings(int slave)
     text += size == CS8 ? " 8" : size == CS7 ? " 7" : size == CS6 ? " 6" : " 5";
     text += !(settings.c_cflag & PARENB) ? "N" : (settings.c_cflag & PARODD) ? "O" : "E";
     text += (settings.c_cflag & CSTOPB) ? "2" : "1";
+    if (settings.c_cflag & CRTSCTS)
+        text += " rtscts";
     return text;
 }
 

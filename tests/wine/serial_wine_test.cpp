@@ -1,10 +1,13 @@
 // The serial port through Wine's COM driver: the port is a COM name mapped to
 // a pseudo-terminal on the host.
 //
+// Wine passes the RTS handshake on to the host line as hardware flow control,
+// which a pseudo-terminal accepts but has no modem lines to act on.
+//
 // What Wine cannot show, and so is not tested here:
-// - the DTR and RTS handshake and fAbortOnError: Wine accepts them and drops
-//   them (a pseudo-terminal has no modem lines), so reads never start failing
-//   after a line error;
+// - the DTR handshake and fAbortOnError: Wine accepts them and drops them
+//   (GetCommState reports DTR enabled and no abort on error), so reads never
+//   start failing after a line error;
 // - the exclusive open: Wine lets a second handle open a COM port that is
 //   already open;
 // - a port opened for writing only: Wine refuses to read its line settings
@@ -64,7 +67,7 @@ TEST(WineSerialPort, SetsTheReceiverLineSettingsOnTheLine)
     pty_receiver receiver;
     open_port port(receiver.path());
     ASSERT_TRUE(port->ready);
-    EXPECT_EQ(receiver.line_settings(), "4800 8N1");
+    EXPECT_EQ(receiver.line_settings(), "4800 8N1 rtscts");
 
     DCB dcb = {};
     dcb.DCBlength = sizeof(DCB);
