@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build and its tests under Wine. Cross-compiles Fixwatch with
 # MinGW-w64, then, in a fresh Wine prefix:
-# - the GPS link, menu and window procedure tests, cross-built, through
-#   CTest's cross-compiling emulator (Wine); the serial port and receiver
-#   tests read COM ports that are links to host pseudo-terminals, which
-#   wine_pty_service opens and feeds;
+# - the GPS link, image record, menu and window procedure tests, cross-built,
+#   through CTest's cross-compiling emulator (Wine); the serial port and
+#   receiver tests read COM ports that are links to host pseudo-terminals,
+#   which wine_pty_service opens and feeds;
 # - the program end to end: fixwatch.exe on private X servers with COM5
 #   mapped to a pseudo-terminal, driven with xdotool (wine_app_tests, a host
 #   program, labelled "wine").
