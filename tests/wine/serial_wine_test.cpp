@@ -1,5 +1,6 @@
-// The serial port through Wine's COM driver: the port is a COM name mapped to
-// a pseudo-terminal on the host.
+// The serial port through Wine's COM driver, where it differs from the host
+// or shows more; the common serial tests run under Wine too. The port is a
+// COM name mapped to a pseudo-terminal on the host.
 //
 // Wine passes the RTS handshake on to the host line as hardware flow control,
 // which a pseudo-terminal accepts but has no modem lines to act on.
@@ -18,49 +19,17 @@
 #include "serial.h"
 
 #include <chrono>
-#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "serial_fixture.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-
-struct open_port {
-    std::unique_ptr<serial_port> port;
-    explicit open_port(const std::string& name, bool write_mode = false)
-        : port(new serial_port(write_mode, name)) {}
-    ~open_port() { port->close_port(); }
-    serial_port* operator->() { return port.get(); }
-};
-
-milliseconds elapsed_since(steady_clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
-}
-
-TEST(WineSerialPort, ReturnsOneLineAtATimeWithItsCarriageReturn)
-{
-    pty_receiver receiver;
-    receiver.send("AB\r\n$GPGGA,1\r\n");
-    open_port port(receiver.path());
-    ASSERT_TRUE(port->ready);
-    EXPECT_EQ(port->get(), "AB\r");
-    EXPECT_EQ(port->get(), "$GPGGA,1\r");
-}
-
-TEST(WineSerialPort, KeepsNulAndHighBytes)
-{
-    pty_receiver receiver;
-    const std::string line("A\0B\x80\xff\x7f\r", 7);
-    receiver.send(line + "\n");
-    open_port port(receiver.path());
-    EXPECT_EQ(port->get(), line);
-}
 
 TEST(WineSerialPort, SetsTheReceiverLineSettingsOnTheLine)
 {
@@ -87,49 +56,6 @@ TEST(WineSerialPort, SetsTheReceiverLineSettingsOnTheLine)
     EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 500u);
 }
 
-TEST(WineSerialPort, SilentReceiverGivesAnEmptyLineAfterTheTimeOut)
-{
-    pty_receiver receiver;
-    open_port port(receiver.path());
-    const auto start = steady_clock::now();
-    EXPECT_EQ(port->get(), "");
-    EXPECT_GE(elapsed_since(start), milliseconds(450));
-}
-
-TEST(WineSerialPort, PauseLongerThanTheTimeOutSplitsTheLine)
-{
-    pty_receiver receiver;
-    open_port port(receiver.path());
-    receiver.send("$GPR");
-    std::thread late_half([&receiver] {
-        std::this_thread::sleep_for(milliseconds(800));
-        receiver.send("MC\r\n");
-    });
-    EXPECT_EQ(port->get(), "$GPR");
-    late_half.join();
-    EXPECT_EQ(port->get(), "MC\r");
-}
-
-TEST(WineSerialPort, CapsALineThatNeverEnds)
-{
-    pty_receiver receiver;
-    open_port port(receiver.path());
-    receiver.feed(std::string(10000, 'x') + "\nnext\n");
-    EXPECT_EQ(port->get(), std::string(4096, 'x'));
-    EXPECT_EQ(port->get(), std::string(4096, 'x'));
-    EXPECT_EQ(port->get(), std::string(10000 - 2 * 4096, 'x'));
-    EXPECT_EQ(port->get(), "next");
-    receiver.finish_feed();
-}
-
-TEST(WineSerialPort, UnmappedPortIsNotReadyAndHarmless)
-{
-    open_port port("\\\\.\\COM250");
-    EXPECT_FALSE(port->ready);
-    EXPECT_EQ(port->handle, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(port->get(), "");
-}
-
 TEST(WineSerialPort, WriteModePortWritesAndNeverReads)
 {
     pty_receiver receiver;
@@ -141,14 +67,6 @@ TEST(WineSerialPort, WriteModePortWritesAndNeverReads)
     EXPECT_LT(elapsed_since(start), milliseconds(400));
     port->put("$GPRMC,1\r\n");
     EXPECT_EQ(receiver.receive(1000), "$GPRMC,1\r\n");
-}
-
-TEST(WineSerialPort, ReadPortIgnoresPut)
-{
-    pty_receiver receiver;
-    open_port port(receiver.path());
-    port->put("nothing\r\n");
-    EXPECT_EQ(receiver.receive(200), "");
 }
 
 TEST(WineSerialPort, HangUpEndsTheLineWithEmptySuccessfulReads)
