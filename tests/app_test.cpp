@@ -180,23 +180,9 @@ std::vector<unsigned long> icon_file_pixels()
     return pixels;
 }
 
-void run_quietly(const std::string& command)
-{
-    // xdotool complains about the focus of a display without a window
-    // manager; what counts is what the program does.
-    const int ignored = std::system((command + " >/dev/null 2>&1").c_str());
-    (void)ignored;
-}
-
 void press_key(Window window, const std::string& key)
 {
-    run_quietly("xdotool key --window " + std::to_string(window) + " " + key);
-}
-
-void click_at(int x, int y)
-{
-    run_quietly("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                " click 1");
+    xdotool("key --window " + std::to_string(window) + " " + key);
 }
 
 class Application : public testing::Test {

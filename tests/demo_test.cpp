@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,9 +103,7 @@ protected:
 
     void quit_with_escape()
     {
-        const std::string command =
-            "xdotool key --window " + std::to_string(window_.id) + " Escape >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        xdotool("key --window " + std::to_string(window_.id) + " Escape");
         // A frame may be waiting for its sentence when the key comes.
         EXPECT_EQ(program_->exit_code(30s), 0);
     }

@@ -296,6 +296,17 @@ bool virtual_display::wait_for_child(const window_box& window, int width, int he
         limit);
 }
 
+void xdotool(const std::string& arguments)
+{
+    const int ignored = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+    (void)ignored;
+}
+
+void click_at(int x, int y)
+{
+    xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

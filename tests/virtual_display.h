@@ -107,5 +107,12 @@ private:
     pid_t pid_;
 };
 
+// Runs xdotool with the arguments given. Its complaints about the focus on a
+// display without a window manager are dropped: what counts is what the
+// program under test does.
+void xdotool(const std::string& arguments);
+// Moves the pointer to (x, y) on the screen and clicks the first button.
+void click_at(int x, int y);
+
 // Polls the condition until it holds or the limit has passed.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit);

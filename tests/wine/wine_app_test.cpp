@@ -222,23 +222,11 @@ void save_png(const screen_region& shot, const std::string& path)
     std::fclose(file);
 }
 
-void run_quietly(const std::string& command)
-{
-    const int ignored = std::system((command + " >/dev/null 2>&1").c_str());
-    (void)ignored;
-}
-
 // Without a window manager nobody gives a window the focus: the test does,
 // as a click on it would.
 void press_key(Window window, const std::string& key)
 {
-    run_quietly("xdotool windowfocus --sync " + std::to_string(window) + " key " + key);
-}
-
-void click_at(int x, int y)
-{
-    run_quietly("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                " click 1");
+    xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
 }
 
 class WineApplication : public testing::Test {
