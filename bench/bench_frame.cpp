@@ -16,15 +16,10 @@
 #include "gui.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
+#include "sentences.h"
 
 namespace {
 
-// Full speed lights all twenty meter bars: the most quads a frame draws.
-const char worked_example[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
-// Standing still: no bar lit.
-const char south_west[] =
-    "$GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E*6E";
 
 unsigned quads_per_frame(gui& dashboard)
 {

@@ -18,13 +18,10 @@
 
 #include "osmesa_context.h"
 #include "pty_receiver.h"
+#include "sentences.h"
 
 namespace {
 
-const char worked_example[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
-const char south_west[] =
-    "$GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E*6E";
 // /dev/null is no directory, so nothing below it can be opened.
 const char missing_port[] = "/dev/null/fixwatch-no-receiver";
 

@@ -32,14 +32,13 @@
 
 #include "osmesa_context.h"
 #include "pty_receiver.h"
+#include "sentences.h"
 #include "virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char fed_sentence[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
 const char main_title[] = "Fixwatch";
 const char about_title[] = "About Fixwatch";
 const char wine[] = "/usr/lib/wine/wine64";
@@ -158,7 +157,7 @@ std::vector<unsigned char> reference_frame(int width, int height)
     {
         osmesa_context context(width, height);
         gui dashboard;
-        receiver.send_line(fed_sentence);
+        receiver.send_line(worked_example);
         context.clear();
         dashboard.draw();
         glFinish();
@@ -298,7 +297,7 @@ protected:
     int exit_code() { return program_->exit_code(30s); }
 
     static virtual_display* display_;
-    com5_receiver feeder_{fed_sentence};
+    com5_receiver feeder_{worked_example};
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };

@@ -1,0 +1,11 @@
+// Sentences that tests and benchmarks send the receiver.
+#pragma once
+
+// 12:35:19 UTC on 23/03/(20)94 at 48°07.038' N, 11°31.000' E, 22.4 knots on
+// a course of 84.4°: every meter bar lit.
+const char worked_example[] =
+    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+
+// South and west, standing still on a course of 360°: no bar lit.
+const char south_west[] =
+    "$GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E*6E";
