@@ -1,17 +1,12 @@
 // The drawing cost of one whole dashboard frame off-screen at 1000 by 500,
 // the receiver polled once beforehand and not in the timed loop, and the
 // number of quads a frame sends.
-// Query objects are declared only with the prototypes asked for, before
-// the first GL header.
-#define GL_GLEXT_PROTOTYPES
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include "gui.h"
 #include "osmesa_context.h"
@@ -19,20 +14,6 @@
 #include "sentences.h"
 
 namespace {
-
-
-unsigned quads_per_frame(gui& dashboard)
-{
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, query);
-    dashboard.draw_layers();
-    glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
-    GLuint quads = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &quads);
-    glDeleteQueries(1, &query);
-    return quads;
-}
 
 void frame_drawing(benchmark::State& state, const char* sentence)
 {
@@ -50,9 +31,7 @@ void frame_drawing(benchmark::State& state, const char* sentence)
         dashboard.draw_layers();
         glFinish();
     }
-    state.counters["quads"] = quads_per_frame(dashboard);
-    // This Mesa crashes when a context is destroyed with drawing still queued.
-    glFinish();
+    state.counters["quads"] = context.primitives_sent([&] { dashboard.draw_layers(); });
 }
 // Real time: the rasteriser works on threads of its own until glFinish.
 BENCHMARK_CAPTURE(frame_drawing, twenty_bars, worked_example)

@@ -235,17 +235,7 @@ protected:
         const int bar_bottom = drawing_area(window).y;
         click_at(window.x + title_x, window.y + menu_title_y);
         window_box drop_down = {};
-        ASSERT_TRUE(eventually(
-            [&] {
-                for (const window_box& shown : display_->top_windows()) {
-                    if (display_->override_redirect(shown.id) && shown.y >= bar_bottom - 2) {
-                        drop_down = shown;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10s));
+        ASSERT_TRUE(display_->wait_for_drop_down(bar_bottom - 2, drop_down, 10s));
         click_at(drop_down.x + drop_down.width / 2, drop_down.y + drop_down.height / 2);
     }
 

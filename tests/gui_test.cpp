@@ -1,7 +1,3 @@
-// Query objects are declared only with the prototypes asked for, before
-// the first GL header.
-#define GL_GLEXT_PROTOTYPES
-
 #include "gui.h"
 
 #include <cmath>
@@ -13,7 +9,6 @@
 #include <vector>
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include "osmesa_context.h"
@@ -349,13 +344,7 @@ protected:
     gui dashboard;
 
     DashboardFrame() { setenv("FIXWATCH_COM5", receiver.path().c_str(), 1); }
-    ~DashboardFrame() override
-    {
-        unsetenv("FIXWATCH_COM5");
-        // This Mesa crashes when a context is destroyed with drawing still
-        // queued.
-        glFinish();
-    }
+    ~DashboardFrame() override { unsetenv("FIXWATCH_COM5"); }
 
     void frame()
     {
@@ -724,14 +713,7 @@ TEST_F(DashboardFrame, ManyFramesLeaveMatrixStackAndColourAsFound)
 TEST_F(DashboardFrame, QuadsOfTheWorkedExampleFrame)
 {
     frame_after(worked_example);
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, query);
-    dashboard.draw_layers();
-    glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
-    GLuint quads = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &quads);
-    glDeleteQueries(1, &query);
+    const unsigned quads = context.primitives_sent([&] { dashboard.draw_layers(); });
     // Map and marker; the panel's 14 regions, 16 slats and 120 passes over
     // its 20 bars (11, 10, 10, 9, 9 ... 2, 2, 1); two captions, the rose and
     // two needles; one quad per character of the 85 readout characters; two

@@ -1,8 +1,13 @@
+// Query objects are declared only with the prototypes asked for, before
+// the first GL header.
+#define GL_GLEXT_PROTOTYPES
+
 #include "osmesa_context.h"
 
 #include <stdexcept>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <png.h>
 
 namespace {
@@ -85,4 +90,17 @@ bool osmesa_context::save_png(const std::string& path)
     // A negative stride tells libpng the rows are stored bottom-up.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), stride, nullptr) != 0;
+}
+
+unsigned osmesa_context::primitives_sent(const std::function<void()>& draw)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
+    GLuint primitives = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    glDeleteQueries(1, &query);
+    return primitives;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     // The buffer as an RGB PNG, as a window would show it, top row first;
     // false if the file cannot be written.
     bool save_png(const std::string& path);
+    // The primitives (quads, for this program) that `draw` sends.
+    unsigned primitives_sent(const std::function<void()>& draw);
 
     int width() const { return width_; }
     int height() const { return height_; }

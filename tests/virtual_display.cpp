@@ -296,6 +296,22 @@ bool virtual_display::wait_for_child(const window_box& window, int width, int he
         limit);
 }
 
+bool virtual_display::wait_for_drop_down(int top, window_box& found,
+                                         std::chrono::milliseconds limit)
+{
+    return eventually(
+        [&] {
+            for (const window_box& shown : top_windows()) {
+                if (override_redirect(shown.id) && shown.width > 1 && shown.y >= top) {
+                    found = shown;
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit);
+}
+
 void xdotool(const std::string& arguments)
 {
     const int ignored = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());

@@ -69,6 +69,9 @@ public:
     // is mapped.
     bool wait_for_child(const window_box& window, int width, int height, window_box& found,
                         std::chrono::milliseconds limit);
+    // The drop-down a menu opens: an override-redirect window below `top`,
+    // once one is mapped.
+    bool wait_for_drop_down(int top, window_box& found, std::chrono::milliseconds limit);
     // Width and height of the window's _NET_WM_ICON, or 0 and 0 when it has
     // none.
     std::array<long, 2> icon_size(Window id);

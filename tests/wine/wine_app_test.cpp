@@ -279,18 +279,7 @@ protected:
     {
         click_at(window.x + title_x, window.y + menu_title_y);
         window_box drop_down = {};
-        ASSERT_TRUE(eventually(
-            [&] {
-                for (const window_box& shown : display_->top_windows()) {
-                    if (display_->override_redirect(shown.id) && shown.width > 1 &&
-                        shown.y > window.y) {
-                        drop_down = shown;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10s));
+        ASSERT_TRUE(display_->wait_for_drop_down(window.y + 1, drop_down, 10s));
         click_at(drop_down.x + drop_down.width / 2, drop_down.y + drop_down.height / 2);
     }
 
