@@ -257,7 +257,8 @@ double peak_alpha(const Picture& art, const Area& area) {
     return peak / 255.0;
 }
 
-// Each element of the frame carries art inside the region that colours it.
+// Each element of the frame carries art inside the region that colours it,
+// clearly visible though the plates are smoked glass.
 TEST(FrameArt, EveryElementIsPresentInItsRegion) {
     const Picture art(img_out);
     const struct {
@@ -274,7 +275,7 @@ TEST(FrameArt, EveryElementIsPresentInItsRegion) {
     };
     for (const auto& e : elements) {
         SCOPED_TRACE(e.element);
-        EXPECT_GT(peak_alpha(art, e.inside), 0.9);
+        EXPECT_GT(peak_alpha(art, e.inside), 0.7);
     }
 }
 
@@ -441,19 +442,22 @@ TEST(WindowIcon, HoldsOneThirtyTwoPixelBitmapWithClearCorners) {
     EXPECT_EQ(alpha(16, 16), 255);
 }
 
-// --- World map: plate carree, 90 N on the top row, the left edge on 24.5 W.
+// --- World map: plate carree, the left edge on 24.5 W, the top edge on
+// 87.84 N so that the equator lies where the dashboard centres the target ring
+// for latitude 0 (256 units above the bottom), 250 rows from the top.
 
 int map_column(double lon) {
     const double x = (lon + 24.5) * 1024 / 360;
     return static_cast<int>(std::floor(x - 1024 * std::floor(x / 1024)));
 }
-int map_row(double lat) { return static_cast<int>(std::floor((90 - lat) * 512 / 180)); }
+int map_row(double lat) { return static_cast<int>(std::floor((87.84 - lat) * 512 / 180)); }
 
 TEST(WorldMap, GreenwichLiesSeventyColumnsFromTheLeftEdge) {
     EXPECT_EQ(map_column(0), 69);
     EXPECT_EQ(map_column(-24.5), 0);
     EXPECT_EQ(map_column(180), 581);
-    EXPECT_EQ(map_row(0), 256);
+    EXPECT_EQ(map_row(0), 249);
+    EXPECT_EQ(map_row(87.84), 0);
     // Ghana's coast crosses the meridian at about 5.6 N.
     const Picture map(img_map);
     EXPECT_GT(map.at(map_column(0), map_row(8)).r, 80);
@@ -474,6 +478,7 @@ TEST(WorldMap, KnownLandAndSeaFallOnTheirPixels) {
         {"Greenland", 73, -40, true},
         {"Antarctica", -85, 40, true},
         {"South Pole", -89.9, 0, true},
+        {"Ice on the rows past the pole", -91.5, 100, true},
         {"Middle of the Pacific", 5, -140, false},
         {"Atlantic off Brazil", -12, -30, false},
         {"North Atlantic", 40, -40, false},

@@ -6,11 +6,15 @@
 #include <memory>
 #include <string>
 
-// Pixel geometry of the world map: plate carree, 1024 by 512, 90 N on the top
-// row, the left edge on 24.5 W so that Greenwich falls 70 columns in.
+// Pixel geometry of the world map: plate carree, 1024 by 512, the left edge on
+// 24.5 W so that Greenwich falls 70 columns in. The dashboard puts the target
+// ring's centre for latitude B at 256 + B * 1000 / 360 screen units above the
+// bottom, so the equator lies 244 units below the top: the top edge is
+// 87.84 N and the bottom edge 92.16 S, past the pole.
 constexpr int map_width = 1024;
 constexpr int map_height = 512;
 constexpr double map_left_longitude = -24.5;
+constexpr double map_top_latitude = 244 * 360.0 / 1000;
 
 std::unique_ptr<Canvas> draw_world_map(const std::string& topojson_path);
 std::unique_ptr<Canvas> draw_frame_art();

@@ -60,10 +60,8 @@ void add_grey_stop(cairo_pattern_t* pattern, double offset, double level, double
     cairo_pattern_add_color_stop_rgba(pattern, offset, level / 255, level / 255, level / 255, alpha);
 }
 
-// A raised plate: a vertical gradient, a dark outline and a light rim along
-// the upper inside edge.
-void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
-                 double dark, double alpha) {
+void fill_plate_body(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
+                     double dark, double alpha) {
     cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
     add_grey_stop(shade, 0, light, alpha);
     add_grey_stop(shade, 1, dark, alpha);
@@ -71,7 +69,10 @@ void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, dou
     cairo_set_source(cr, shade);
     cairo_fill(cr);
     cairo_pattern_destroy(shade);
+}
 
+// A light rim along the upper inside edge and a dark outline.
+void paint_plate_edges(cairo_t* cr, const Trace& trace, double alpha) {
     cairo_save(cr);
     trace(cr);
     cairo_clip(cr);
@@ -87,6 +88,27 @@ void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, dou
     cairo_set_line_width(cr, 1.1);
     cairo_stroke(cr);
 }
+
+// A raised plate: a vertical gradient within its edges.
+void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
+                 double dark, double alpha) {
+    fill_plate_body(cr, trace, bottom, top, light, dark, alpha);
+    paint_plate_edges(cr, trace, alpha);
+}
+
+// Smoked glass: the map and the target ring show through the body, dimmed,
+// while the edges stay crisp. The body's grey is kept low so that the green
+// tint does not wash out the white readouts on it.
+constexpr double glass_alpha = 0.36;
+
+void paint_glass_plate(cairo_t* cr, const Trace& trace, double bottom, double top) {
+    fill_plate_body(cr, trace, bottom, top, 70, 30, glass_alpha);
+    paint_plate_edges(cr, trace, 1.0);
+}
+
+// Behind a readout the glass is darker: the ring still shows through, and the
+// white text keeps its contrast over land.
+constexpr double readout_window_alpha = 0.6;
 
 // A sunken window: dark glass with a shadowed upper edge and a lit lower one.
 void paint_window(cairo_t* cr, const Trace& trace, double alpha) {
@@ -173,10 +195,10 @@ void paint_bezel_graduation(cairo_t* cr) {
 // A sunken window behind the date and time readouts.
 void trace_date_time_window(cairo_t* cr) { rounded_rect(cr, 8, 445, 110, 490, 5); }
 
-void paint_date_time_window(cairo_t* cr) { paint_window(cr, trace_date_time_window, 0.8); }
+void paint_date_time_window(cairo_t* cr) { paint_window(cr, trace_date_time_window, readout_window_alpha); }
 
 void paint_console(cairo_t* cr) {
-    paint_plate(cr, trace_console, dial_y - 124, 500, 58, 24, 0.92);
+    paint_glass_plate(cr, trace_console, dial_y - 124, 500);
     // Fine groove that follows the top edge to the end of the curve.
     grey(cr, 190, 0.55);
     cairo_set_line_width(cr, 1.0);
@@ -186,18 +208,20 @@ void paint_console(cairo_t* cr) {
     cairo_stroke(cr);
 
     cairo_pattern_t* face = cairo_pattern_create_radial(dial_x, dial_y, 10, dial_x, dial_y, 104);
-    add_grey_stop(face, 0, 30, 0.72);
-    add_grey_stop(face, 1, 4, 0.86);
+    add_grey_stop(face, 0, 30, 0.1);
+    add_grey_stop(face, 1, 4, 0.3);
     trace_dial_face(cr);
     cairo_set_source(cr, face);
     cairo_fill(cr);
     cairo_pattern_destroy(face);
 
-    // The ring is lit from the upper left, like a turned bezel.
+    // The ring is lit from the upper left, like a turned bezel, and tinted
+    // glass like the rest: a ring on the bezel still shows.
+    constexpr double bezel_alpha = 0.6;
     cairo_pattern_t* bezel = cairo_pattern_create_linear(dial_x - 80, dial_y + 80, dial_x + 80, dial_y - 80);
-    add_grey_stop(bezel, 0, 235);
-    add_grey_stop(bezel, 0.5, 150);
-    add_grey_stop(bezel, 1, 70);
+    add_grey_stop(bezel, 0, 235, bezel_alpha);
+    add_grey_stop(bezel, 0.5, 150, bezel_alpha);
+    add_grey_stop(bezel, 1, 70, bezel_alpha);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     trace_dial_ring(cr);
     cairo_set_source(cr, bezel);
@@ -263,13 +287,13 @@ void paint_bell_groove(cairo_t* cr) {
 }
 
 void paint_bell_and_box(cairo_t* cr) {
-    paint_plate(cr, trace_bell, 175, 285, 88, 40, 0.93);
+    paint_glass_plate(cr, trace_bell, 175, 285);
     paint_bell_groove(cr);
-    paint_plate(cr, trace_position_box, 45, 177, 84, 38, 0.93);
+    paint_glass_plate(cr, trace_position_box, 45, 177);
     for (const double x : {287.0, 470.5})
         for (const double y : {53.0, 169.0}) paint_rivet(cr, x, y);
-    paint_window(cr, trace_latitude_bar, 0.8);
-    paint_window(cr, trace_longitude_bar, 0.8);
+    paint_window(cr, trace_latitude_bar, readout_window_alpha);
+    paint_window(cr, trace_longitude_bar, readout_window_alpha);
 }
 
 // --- A dark plate under the two logos at the bottom left, so that they read
@@ -302,8 +326,14 @@ void trace_lozenge_window(cairo_t* cr) {
 }
 
 void paint_lozenge(cairo_t* cr) {
-    paint_plate(cr, trace_lozenge, 423, 452, 215, 120, 1.0);
-    paint_window(cr, trace_lozenge_window, 0.75);
+    // The body is a frame round the window, not under it: the window alone
+    // dims the map behind the caption.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    fill_plate_body(cr, [](cairo_t* c) { trace_lozenge(c); trace_lozenge_window(c); }, 423, 452,
+                    215, 120, 0.6);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    paint_plate_edges(cr, trace_lozenge, 1.0);
+    paint_window(cr, trace_lozenge_window, readout_window_alpha);
 }
 
 // --- The speed meter: a column of slats, clear at the bottom and nearly
@@ -341,7 +371,9 @@ void paint_meter(cairo_t* cr) {
     cairo_pattern_destroy(glass);
 
     for (int i = 0; i < slat_count; ++i) {
-        const double opacity = 0.1 + 0.85 * i / (slat_count - 1);
+        // Opacity rises slowly over the lower slats, so that the ring stays
+        // visible under the low bars, and steeply towards the top.
+        const double opacity = 0.05 + 0.9 * std::pow(double(i) / (slat_count - 1), 2);
         const double bottom = slat_base + slat_pitch * i + 2.5;
         paint_plate(cr, [i](cairo_t* c) { trace_slat(c, i); }, bottom, bottom + 14, 240, 165,
                     opacity);
@@ -493,25 +525,38 @@ void set_unit_space(cairo_t* cr) {
     cairo_scale(cr, 1 / units_per_pixel, -1 / units_per_pixel);
 }
 
-void paint_shadow(Canvas& canvas) {
-    Canvas shape(canvas.width(), canvas.height(), CAIRO_FORMAT_A8);
-    cairo_t* s = shape.cr();
-    set_unit_space(s);
-    cairo_translate(s, 3, -3);
-    trace_everything(s);
-    cairo_set_source_rgba(s, 0, 0, 0, 1);
-    cairo_fill(s);
+// Coverage of every plate, 0 to 1 per pixel.
+std::vector<float> plate_coverage(int width, int height, double shift_x, double shift_y) {
+    Canvas shape(width, height, CAIRO_FORMAT_A8);
+    cairo_t* cr = shape.cr();
+    set_unit_space(cr);
+    cairo_translate(cr, shift_x, shift_y);
+    trace_everything(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<float> coverage(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) coverage[y * width + x] = data[y * stride + x] / 255.0f;
+    return coverage;
+}
 
+// The plates are glass: a shadow under them would only darken the map that
+// should show through.
+void clear_under_plates(std::vector<float>& alpha, int width, int height) {
+    const std::vector<float> plates = plate_coverage(width, height, 0, 0);
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] *= 1 - plates[i];
+}
+
+void paint_shadow(Canvas& canvas) {
     const int w = canvas.width(), h = canvas.height();
-    cairo_surface_t* shape_surface = cairo_get_target(s);
-    cairo_surface_flush(shape_surface);
-    const unsigned char* coverage = cairo_image_surface_get_data(shape_surface);
-    const int coverage_stride = cairo_image_surface_get_stride(shape_surface);
-    std::vector<float> alpha(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) alpha[y * w + x] = coverage[y * coverage_stride + x] / 255.0f;
+    std::vector<float> alpha = plate_coverage(w, h, 3, -3);
     for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 4);
     fade_towards_gaps(alpha, w, h);
+    clear_under_plates(alpha, w, h);
 
     Canvas blurred(w, h);
     cairo_surface_t* surface = cairo_get_target(blurred.cr());

@@ -93,7 +93,7 @@ bool goes_round_pole(const Ring& ring) {
 }
 
 double column_of(double lon) { return (lon - map_left_longitude) * map_width / 360.0; }
-double row_of(double lat) { return (90.0 - lat) * map_height / 180.0; }
+double row_of(double lat) { return (map_top_latitude - lat) * map_height / 180.0; }
 
 void trace_open(cairo_t* cr, const Ring& ring, double x_offset) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -105,14 +105,24 @@ void trace_open(cairo_t* cr, const Ring& ring, double x_offset) {
     }
 }
 
-// As an area, a ring round a pole is closed along the pole's row; as a
+// The map's bottom rows lie past the South Pole. The edge that the data draws
+// along the pole is moved beyond the map, so that the ice runs on over those
+// rows and no coastline is drawn across them.
+void extend_past_pole(Ring& ring) {
+    constexpr double pole_edge = -89.99, beyond_map = -100;
+    for (LonLat& point : ring)
+        if (point.lat <= pole_edge) point.lat = beyond_map;
+}
+
+// As an area, a ring round a pole is closed beyond the map's edge; as a
 // coastline it stays open, so that no edge is drawn down the seam.
 void trace_polygon(cairo_t* cr, const Polygon& polygon, double x_offset, bool as_area) {
     for (Ring ring : polygon) {
         unwrap_longitudes(ring);
+        extend_past_pole(ring);
         const bool polar = goes_round_pole(ring);
         if (polar && as_area) {
-            const double pole = ring.front().lat < 0 ? -90 : 90;
+            const double pole = ring.front().lat < 0 ? -100 : 100;
             ring.push_back({ring.back().lon, pole});
             ring.push_back({ring.front().lon, pole});
         }
