@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include "layout.h"
 #include "platform/gl_api.h"
 
 namespace {
 
-// Screen space and the map over it: 360 degrees of longitude span the width
-// and 180 degrees of latitude the height, on one scale.
-constexpr float screen_width = 1000;
-constexpr float screen_height = 500;
+using layout::screen_height;
+using layout::screen_width;
+
+// The map over screen space: 360 degrees of longitude span the width and 180
+// degrees of latitude the height, on one scale.
 constexpr float units_per_degree = 1000.0f / 360.0f;
 constexpr double minutes_per_degree = 60;
 
@@ -22,10 +24,8 @@ constexpr float marker_offset_x = -52;
 constexpr float marker_offset_y = 240;
 constexpr float marker_size = 32;
 
-// The compass dial: its centre and the scale that brings the 1024-unit
-// artwork grid down to the 1000-unit screen.
-constexpr float dial_centre_x = 136;
-constexpr float dial_centre_y = 319;
+// The scale that brings the compass's 1024-unit artwork grid down to the
+// 1000-unit screen.
 constexpr float dial_scale = 1000.0f / 1024.0f;
 
 struct rectangle {
@@ -76,7 +76,6 @@ const readout readouts[] = {
 
 constexpr std::int32_t course_text_y = 290;
 constexpr float course_text_centre_left = 130;
-constexpr float glyph_advance = 8;
 
 // A text's leading number, 0 when it has none. "nan" and "inf" are not
 // positions: they count as no number rather than pushing the ring off into
@@ -124,7 +123,7 @@ void draw_panel(textures& tex, const gps_device& fix)
 // upright and marks the direction of travel at the top of the dial.
 void draw_compass(textures& tex, float course)
 {
-    glTranslatef(dial_centre_x, dial_centre_y, 0);
+    glTranslatef(layout::dial_centre_x, layout::dial_centre_y, 0);
     glScalef(dial_scale, dial_scale, 0);
     glRotatef(course, 0, 0, 1);
     show(tex, tex.tex_cps, compass_rose);
@@ -222,6 +221,6 @@ std::int32_t meter_level(float speed_kn)
 int course_text_x(const std::string& course_text)
 {
     const float characters = static_cast<float>(course_text.size());
-    const float left = course_text_centre_left - (characters - 1) * glyph_advance / 2;
+    const float left = course_text_centre_left - (characters - 1) * layout::glyph_advance / 2;
     return static_cast<int>(left);
 }

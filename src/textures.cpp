@@ -1,6 +1,7 @@
 #include "textures.h"
 
 #include "images.h"
+#include "layout.h"
 
 namespace {
 
@@ -55,43 +56,7 @@ patch_quad patch_geometry(float sub_x, float sub_y, float sub_w, float sub_h, fl
     return quad;
 }
 
-// Where a panel region takes its colour from.
-enum class tint { keep, green, link, north, south, west, east };
-
-struct panel_region {
-    float sub_x, sub_y, sub_w, sub_h;
-    tint colour;
-};
-
-// The frame art's regions, drawn in this order; together with the slats and
-// bars they leave the map visible wherever the art has nothing to show.
-const panel_region panel_regions[] = {
-    {369, 421, 237, 35, tint::link},    // link lozenge
-    {0, 0, 369, 500, tint::green},      // left block
-    {369, 456, 237, 44, tint::keep},    // above the lozenge
-    {369, 0, 109, 421, tint::keep},     // centre-left block
-    {478, 0, 190, 46, tint::keep},      // under the meter
-    {478, 366, 190, 55, tint::keep},    // meter head
-    {656, 46, 12, 320, tint::keep},     // meter right edge
-    {606, 421, 62, 35, tint::keep},     // right of the lozenge
-    {716, 355, 210, 128, tint::north},  // north wings
-    {813, 250, 16, 105, tint::keep},    // upper stem
-    {716, 143, 97, 209, tint::west},    // west wings
-    {829, 143, 97, 209, tint::east},    // east wings
-    {716, 30, 210, 110, tint::south},   // south wings
-    {813, 140, 16, 105, tint::keep},    // lower stem
-};
-
-// The speed meter: slat i and bar i share the band bottom + pitch * i.
-constexpr float meter_left = 478;
-constexpr float meter_width = 179;
-constexpr float meter_bottom = 61;
-constexpr float meter_pitch = 19;
-constexpr int meter_slats = 16;
-constexpr int meter_bars = 20;
-// The two top bars light only the right-hand part, where their slats are.
-constexpr int first_short_bar = 18;
-constexpr float short_bar_inset = 130;
+using layout::tint;
 
 void set_green()
 {
@@ -127,14 +92,8 @@ void apply_tint(tint colour, bool connected, bool north, bool west)
 // Lower bars are drawn over themselves more often, so they glow stronger.
 int bar_passes(int bar)
 {
-    return (meter_bars - bar) / 2 + 1;
+    return (layout::meter_bars - bar) / 2 + 1;
 }
-
-// The font strip: 128 cells of 16 by 16 in one row, cell k showing code 32 + k.
-constexpr GLint glyph_cell = 16;
-constexpr GLint glyph_advance = glyph_cell / 2;
-constexpr float font_strip_width = 2048.0f;
-constexpr int first_glyph_code = 32;
 
 }  // namespace
 
@@ -225,14 +184,15 @@ void textures::showPicOverColourmap(GLuint texture, float x, float y, float w, f
 {
     glBindTexture(GL_TEXTURE_2D, texture);
 
-    for (const panel_region& region : panel_regions) {
+    for (const layout::panel_region& region : layout::panel_regions) {
         apply_tint(region.colour, connected, north, west);
-        patch(region.sub_x, region.sub_y, region.sub_w, region.sub_h, x, y, w, h);
+        patch(region.x, region.y, region.w, region.h, x, y, w, h);
     }
 
-    for (int slat = 0; slat < meter_slats; ++slat) {
+    using namespace layout;
+    for (int band = 0; band < meter_green_patches; ++band) {
         set_green();
-        patch(meter_left, meter_bottom + meter_pitch * slat, meter_width, meter_pitch, x, y, w, h);
+        patch(meter_left, meter_bottom + meter_pitch * band, meter_width, meter_pitch, x, y, w, h);
     }
 
     for (int bar = 0; bar < meter_bars; ++bar) {
@@ -247,6 +207,7 @@ void textures::showPicOverColourmap(GLuint texture, float x, float y, float w, f
 
 void textures::showTxt(std::int32_t x, std::int32_t y, std::string text)
 {
+    using namespace layout;
     glBindTexture(GL_TEXTURE_2D, tex_chr.tex_id);
     glBegin(GL_QUADS);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -255,8 +216,9 @@ void textures::showTxt(std::int32_t x, std::int32_t y, std::string text)
         // into the strip.
         const int cell = static_cast<std::int8_t>(static_cast<unsigned char>(text[i])) -
                          first_glyph_code;
-        const float s_left = static_cast<float>(cell * glyph_cell) / font_strip_width;
-        const float s_right = s_left + glyph_cell / font_strip_width;
+        const float strip_width = font_strip_width;
+        const float s_left = static_cast<float>(cell * glyph_cell) / strip_width;
+        const float s_right = s_left + glyph_cell / strip_width;
         glTexCoord2f(s_right, 0);
         glVertex2i(cell_x + glyph_cell, y + glyph_cell);
         glTexCoord2f(s_left, 0);

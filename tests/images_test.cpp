@@ -203,7 +203,9 @@ struct Area {
     bool holds(double x, double y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-// The panel's fourteen regions, then the slats that it draws over every frame.
+// The panel's fourteen regions, then the meter column that it tints green
+// every frame. Written out here rather than taken from the program's layout:
+// the art is checked against an independent list.
 const Area panel_areas[] = {
     {369, 421, 606, 456}, {0, 0, 369, 500},     {369, 456, 606, 500}, {369, 0, 478, 421},
     {478, 0, 668, 46},    {478, 366, 668, 421}, {656, 46, 668, 366},  {606, 421, 668, 456},

@@ -419,6 +419,8 @@ struct panel_region_case {
     colour_rule rule;
 };
 
+// Written out here rather than taken from the program's layout, so that the
+// test checks the drawing against an independent list.
 const panel_region_case panel_region_cases[] = {
     {"link lozenge", {369, 421, 606, 456}, colour_rule::link},
     {"left block", {0, 0, 369, 500}, colour_rule::green},

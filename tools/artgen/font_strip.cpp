@@ -3,6 +3,7 @@
 // pixels, so each glyph sits at the left of its cell: capitals and digits on
 // rows 2 to 11 (baseline under row 11), descenders down to row 14.
 #include "art.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +11,9 @@
 
 namespace {
 
-constexpr int cell = 16;
-constexpr int cells = 128;
-constexpr int first_code = 32;
+constexpr int cell = layout::glyph_cell;
+constexpr int cells = layout::font_strip_width / layout::glyph_cell;
+constexpr int first_code = layout::first_glyph_code;
 constexpr int last_code = 126;
 constexpr int baseline_row = 12;
 constexpr int last_ink_column = 9;

@@ -4,6 +4,7 @@
 // the region that colours it; whatever falls where the panel draws nothing is
 // cut away at the end.
 #include "art.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,32 +22,29 @@ struct Rect {
     bool holds(double x, double y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-// Where the colour-map panel draws: its fourteen regions and the sixteen
-// slats of the speed meter (the lit bars fall inside these too).
-const Rect panel_regions[] = {
-    {369, 421, 606, 456}, {0, 0, 369, 500},     {369, 456, 606, 500}, {369, 0, 478, 421},
-    {478, 0, 668, 46},    {478, 366, 668, 421}, {656, 46, 668, 366},  {606, 421, 668, 456},
-    {716, 355, 926, 483}, {813, 250, 829, 355}, {716, 143, 813, 352}, {829, 143, 926, 352},
-    {716, 30, 926, 140},  {813, 140, 829, 245},
-};
-const Rect slat_column = {478, 61, 657, 365};
-
+// Where the colour-map panel draws: its regions and the meter column that it
+// tints green (the lit bars fall inside these too).
 bool panel_draws(double x, double y) {
-    if (slat_column.holds(x, y)) return true;
-    for (const Rect& region : panel_regions)
-        if (region.holds(x, y)) return true;
+    using namespace layout;
+    const Rect green_column = {meter_left, meter_bottom, meter_left + meter_width,
+                               meter_bottom + meter_pitch * meter_green_patches};
+    if (green_column.holds(x, y)) return true;
+    for (const panel_region& region : panel_regions)
+        if (Rect{region.x, region.y, region.x + region.w, region.y + region.h}.holds(x, y)) return true;
     return false;
 }
 
-// Speed meter geometry: slat i lies in the band 61 + 19 i to 80 + 19 i; the
-// top two only on the right, beside the link lozenge.
-constexpr int slat_count = 20;
-constexpr double slat_pitch = 19;
-constexpr double slat_base = 61;
-constexpr double meter_left = 478;
-constexpr double meter_right = 657;
-constexpr double short_slat_left = 608;
+// Speed meter geometry: slat i lies in bar i's band; the top two only on the
+// right, beside the link lozenge.
+constexpr int slat_count = layout::meter_bars;
+constexpr double slat_pitch = layout::meter_pitch;
+constexpr double slat_base = layout::meter_bottom;
+constexpr double meter_left = layout::meter_left;
+constexpr double meter_right = layout::meter_left + layout::meter_width;
+constexpr double short_slat_left = layout::meter_left + layout::short_bar_inset;
 
+// The ring the art draws round the compass is centred where the element list
+// of the art puts it, two units left of the centre the rose turns about.
 constexpr double dial_x = 134, dial_y = 319;
 constexpr double wings_x = 821, wings_y = 248;
 
