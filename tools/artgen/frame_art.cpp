@@ -97,7 +97,7 @@ void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, dou
 // Smoked glass: the map and the target ring show through the body, dimmed,
 // while the edges stay crisp. The body's grey is kept low so that the green
 // tint does not wash out the white readouts on it.
-constexpr double glass_alpha = 0.36;
+constexpr double glass_alpha = 0.3;
 
 void paint_glass_plate(cairo_t* cr, const Trace& trace, double bottom, double top) {
     fill_plate_body(cr, trace, bottom, top, 70, 30, glass_alpha);
@@ -206,8 +206,8 @@ void paint_console(cairo_t* cr) {
     cairo_stroke(cr);
 
     cairo_pattern_t* face = cairo_pattern_create_radial(dial_x, dial_y, 10, dial_x, dial_y, 104);
-    add_grey_stop(face, 0, 30, 0.1);
-    add_grey_stop(face, 1, 4, 0.3);
+    add_grey_stop(face, 0, 30, 0.05);
+    add_grey_stop(face, 1, 4, 0.25);
     trace_dial_face(cr);
     cairo_set_source(cr, face);
     cairo_fill(cr);
