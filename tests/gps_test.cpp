@@ -142,6 +142,17 @@ std::string rmc_with_speed(const std::string& speed)
     return "$GPRMC,123519.000,A,4807.038,N,01131.000,E," + speed + ",084.4,230394,,";
 }
 
+// The three speed texts derived from a speed field.
+decoding_case speed_case(const char* name, const std::string& field, const std::string& kn,
+                         const std::string& kph, const std::string& mph)
+{
+    return {name,
+            {rmc_with_speed(field)},
+            {{&g::kn_text, kn}, {&g::kph_text, kph}, {&g::mph_text, mph}},
+            {},
+            {}};
+}
+
 const decoding_case decoding_cases[] = {
     {"worked_example",
      {worked_example},
@@ -246,31 +257,11 @@ const decoding_case decoding_cases[] = {
      {{&g::time_field, " 12 519.000"}, {&g::speed_text, " 2.4"}, {&g::kn_text, "2.40"}},
      {},
      {}},
-    {"speed_5_5",
-     {rmc_with_speed("5.5")},
-     {{&g::kn_text, "5.50"}, {&g::kph_text, "10.19"}, {&g::mph_text, "6.34"}},
-     {},
-     {}},
-    {"speed_100",
-     {rmc_with_speed("100")},
-     {{&g::kn_text, "100.00"}, {&g::kph_text, "185.20"}, {&g::mph_text, "115.20"}},
-     {},
-     {}},
-    {"speed_022_4",
-     {rmc_with_speed("022.4")},
-     {{&g::kn_text, "22.40"}, {&g::kph_text, "41.48"}, {&g::mph_text, "25.80"}},
-     {},
-     {}},
-    {"speed_empty",
-     {rmc_with_speed("")},
-     {{&g::kn_text, "0.00"}, {&g::kph_text, "0.00"}, {&g::mph_text, "0.00"}},
-     {},
-     {}},
-    {"speed_not_a_number",
-     {rmc_with_speed("abc")},
-     {{&g::kn_text, "0.00"}, {&g::kph_text, "0.00"}, {&g::mph_text, "0.00"}},
-     {},
-     {}},
+    speed_case("speed_5_5", "5.5", "5.50", "10.19", "6.34"),
+    speed_case("speed_100", "100", "100.00", "185.20", "115.20"),
+    speed_case("speed_022_4", "022.4", "22.40", "41.48", "25.80"),
+    speed_case("speed_empty", "", "0.00", "0.00", "0.00"),
+    speed_case("speed_not_a_number", "abc", "0.00", "0.00", "0.00"),
 };
 
 // The fixed-size speed buffers hold the start of their texts.
