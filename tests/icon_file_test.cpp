@@ -41,8 +41,10 @@ const icon_case icon_cases[] = {
     {"bmp_negative_width", ico({{32, 32, with_bytes_at(bmp32, 4, le(0xffffffe0, 4))}}), 0, 0},
     {"bmp_header_past_the_rows", ico({{32, 32, with_bytes_at(bmp32, 0, le(0xfffffff0, 4))}}), 0, 0},
     {"truncated_entry", ico({{32, 32, bmp32}}).substr(0, 200), 0, 0},
-    {"entry_offset_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 18, le(0xffffffff, 4)), 0, 0},
-    {"entry_size_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 14, le(0xffffffff, 4)), 0, 0},
+    {"entry_offset_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 18, le(0xffffffff, 4)), 0,
+     0},
+    {"entry_size_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 14, le(0xffffffff, 4)), 0,
+     0},
     {"corrupt_png", ico({{2, 2, png_2x2.substr(0, 40)}}), 0, 0},
 };
 
@@ -90,8 +92,11 @@ TEST(IconPicture, BmpRowsTurnedAndChannelsSwapped)
     entry.replace(40, bottom_then_top.size(), bottom_then_top);
     const std::optional<icon_picture> picture = read_icon(ico({{2, 2, entry}}), 32, 32);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->rgba, (std::vector<unsigned char>{0x13, 0x12, 0x11, 0x14, 0x17, 0x16, 0x15, 0x18,
-                                                         0x03, 0x02, 0x01, 0x04, 0x07, 0x06, 0x05, 0x08}));
+    const std::vector<unsigned char> top_then_bottom = {
+        0x13, 0x12, 0x11, 0x14, 0x17, 0x16, 0x15, 0x18,  // top row
+        0x03, 0x02, 0x01, 0x04, 0x07, 0x06, 0x05, 0x08,  // bottom row
+    };
+    EXPECT_EQ(picture->rgba, top_then_bottom);
 }
 
 }  // namespace

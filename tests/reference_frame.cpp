@@ -37,9 +37,8 @@ double mismatch(const screen_region& shown, const std::vector<unsigned char>& re
         const int row = shown.height() - 1 - y;
         for (int x = where.x; x < where.x + where.width; ++x) {
             const auto pixel = shown.at(shown.x() + x, shown.y() + row);
-            const unsigned char* expected =
-                &reference[(static_cast<std::size_t>(row) * static_cast<std::size_t>(shown.width()) +
-                            static_cast<std::size_t>(x)) * 3];
+            const std::size_t at = static_cast<std::size_t>(row * shown.width() + x) * 3;
+            const unsigned char* expected = &reference[at];
             for (std::size_t c = 0; c < 3; ++c) {
                 if (std::abs(pixel[c] - expected[c]) > 16) {
                     ++differing;

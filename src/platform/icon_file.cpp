@@ -34,17 +34,20 @@ std::optional<icon_picture> read_bmp(const std::string& entry)
     const int height = static_cast<std::int32_t>(read_le(entry, 8, 4)) / 2;
     const std::uint32_t bits = read_le(entry, 14, 2);
     const std::uint32_t compression = read_le(entry, 16, 4);
-    if (header_size < 40 || bits != 32 || compression != 0 || !side_fits(width) || !side_fits(height))
+    if (header_size < 40 || bits != 32 || compression != 0 || !side_fits(width) ||
+        !side_fits(height))
         return std::nullopt;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (entry.size() < header_size + row * static_cast<std::size_t>(height))
+    const std::size_t rows = static_cast<std::size_t>(height);
+    if (entry.size() < header_size + row * rows)
         return std::nullopt;
-    icon_picture picture{width, height, std::vector<unsigned char>(row * static_cast<std::size_t>(height))};
+    icon_picture picture{width, height, std::vector<unsigned char>(row * rows)};
     for (int y = 0; y < height; ++y) {
         const std::size_t from = header_size + row * static_cast<std::size_t>(height - 1 - y);
         for (int x = 0; x < width; ++x) {
             const std::size_t in = from + static_cast<std::size_t>(x) * 4;
-            unsigned char* out = &picture.rgba[row * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4];
+            unsigned char* out =
+                &picture.rgba[row * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4];
             out[0] = static_cast<unsigned char>(entry[in + 2]);
             out[1] = static_cast<unsigned char>(entry[in + 1]);
             out[2] = static_cast<unsigned char>(entry[in]);

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture) {
         check(picture->width > 0 && picture->width <= 256);
         check(picture->height > 0 && picture->height <= 256);
-        check(picture->rgba.size() == static_cast<std::size_t>(picture->width * picture->height * 4));
+        const int pixels = picture->width * picture->height;
+        check(picture->rgba.size() == static_cast<std::size_t>(pixels) * 4);
     }
     return 0;
 }
