@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "gl_state.h"
+
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
 menu m;
@@ -19,8 +21,8 @@ const char icon_file[] = "tern.ico";
 const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_VISIBLE;
 const int window_x = 20;
 const int window_y = 20;
-const int window_width = 1000;
-const int window_height = 500;
+const int window_width = screen_width;
+const int window_height = screen_height;
 
 const char about_caption[] = "About Fixwatch";
 const char* const about_lines[] = {
@@ -104,17 +106,7 @@ void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC)
     *hRC = wglCreateContext(*hDC);
     wglMakeCurrent(*hDC, *hRC);
 
-    glClearColor(0, 0, 0, 0);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1000, 0, 500, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    set_fixed_gl_state();
 
     // The dashboard uploads its textures as it is built, so it needs the
     // context current first. If building it throws, new releases its

@@ -4,7 +4,6 @@
 // window manager's close request.
 #include "gui.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -19,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "osmesa_context.h"
 #include "pty_receiver.h"
+#include "reference_frame.h"
 #include "virtual_display.h"
 
 namespace {
@@ -91,64 +90,6 @@ private:
     std::atomic<int> sent_{0};
     std::thread thread_;
 };
-
-// RGB rows of a frame, top row first, in screen units.
-using frame_pixels = std::vector<unsigned char>;
-
-// The frame the dashboard draws for the fed sentence on a connected port,
-// drawn off-screen by the same code.
-frame_pixels reference_frame()
-{
-    pty_receiver receiver;
-    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
-    frame_pixels rgb;
-    {
-        osmesa_context context;
-        gui dashboard;
-        receiver.send_line(fed_sentence);
-        context.clear();
-        dashboard.draw();
-        glFinish();
-        for (int y = screen_height - 1; y >= 0; --y) {
-            for (int x = 0; x < screen_width; ++x) {
-                const auto pixel = context.pixel(x, y);
-                rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
-            }
-        }
-    }
-    unsetenv("FIXWATCH_COM5");
-    return rgb;
-}
-
-struct box {
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
-// Share of the box's pixels (screen units, origin bottom-left) whose colour
-// differs from the reference by more than rounding.
-double mismatch(const screen_region& shown, int left, int top, const frame_pixels& reference,
-                const box& where)
-{
-    int differing = 0;
-    for (int y = where.y; y < where.y + where.height; ++y) {
-        for (int x = where.x; x < where.x + where.width; ++x) {
-            const int row = screen_height - 1 - y;
-            const auto pixel = shown.at(left + x, top + row);
-            const unsigned char* expected =
-                &reference[(static_cast<std::size_t>(row) * screen_width + static_cast<std::size_t>(x)) * 3];
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(pixel[static_cast<std::size_t>(c)] - expected[c]) > 16) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return static_cast<double>(differing) / (where.width * where.height);
-}
 
 box marker_box()
 {
@@ -251,7 +192,8 @@ virtual_display* Application::display_ = nullptr;
 
 TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
 {
-    const frame_pixels reference = reference_frame();
+    const std::vector<unsigned char> reference =
+        reference_frame(fed_sentence, screen_width, screen_height);
     const window_box window = start(true);
     EXPECT_EQ(display_->title_of(window.id), main_title);
     EXPECT_EQ(window.x, 20);
@@ -264,7 +206,6 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     ASSERT_EQ(area.width, screen_width);
     const box marker = marker_box();
     const box caption = {caption_x, caption_y, caption_width, caption_height};
-    const box whole = {0, 0, screen_width, screen_height};
     // The marker is drawn in red: a match in its box is a match of the ring.
     int red = 0;
     for (int y = marker.y; y < marker.y + marker.height; ++y) {
@@ -282,9 +223,9 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     const bool shown = eventually(
         [&] {
             const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
-            marker_mismatch = mismatch(shot, area.x, area.y, reference, marker);
-            caption_mismatch = mismatch(shot, area.x, area.y, reference, caption);
-            frame_mismatch = mismatch(shot, area.x, area.y, reference, whole);
+            marker_mismatch = mismatch(shot, reference, marker);
+            caption_mismatch = mismatch(shot, reference, caption);
+            frame_mismatch = mismatch(shot, reference);
             return marker_mismatch < 0.02 && caption_mismatch < 0.02 && frame_mismatch < 0.01;
         },
         30s);

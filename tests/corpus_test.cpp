@@ -237,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(Receivers, Capture, ::testing::ValuesIn(capture_names()
                                      c = '_';
                              return name;
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Capture);
+
+// Without the folder the suite above would replay nothing and still pass.
+TEST(CaptureFolder, HoldsReceiverCaptures)
+{
+    EXPECT_FALSE(capture_names().empty()) << "no receiver captures (*.log) in " << corpus_dir;
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,304 @@
 
 namespace {
 
+using g = gps_device;
 
-// A receiver on a pseudo-terminal and the device that polls it.
+// Every text the receiver keeps, by name, so that a failure names the field.
+struct text_field {
+    const char* name;
+    std::string g::*member;
+};
+
+const text_field every_text[] = {
+    {"time_field", &g::time_field},       {"hours", &g::hours},
+    {"minutes", &g::minutes},             {"seconds", &g::seconds},
+    {"second_fraction", &g::second_fraction}, {"status", &g::status},
+    {"lat_field", &g::lat_field},         {"lat_degrees", &g::lat_degrees},
+    {"lat_minutes", &g::lat_minutes},     {"lat_tenths", &g::lat_tenths},
+    {"ns_hemisphere", &g::ns_hemisphere}, {"lon_field", &g::lon_field},
+    {"lon_degrees", &g::lon_degrees},     {"lon_minutes", &g::lon_minutes},
+    {"lon_tenths", &g::lon_tenths},       {"ew_hemisphere", &g::ew_hemisphere},
+    {"speed_text", &g::speed_text},       {"course_text", &g::course_text},
+    {"date_field", &g::date_field},       {"day", &g::day},
+    {"month", &g::month},                 {"year", &g::year},
+    {"variation_field", &g::variation_field}, {"kn_text", &g::kn_text},
+    {"kph_text", &g::kph_text},           {"mph_text", &g::mph_text},
+};
+
+const char* name_of(std::string g::*member)
+{
+    for (const text_field& field : every_text)
+        if (field.member == member)
+            return field.name;
+    return "?";
+}
+
+std::vector<std::string> texts_of(const gps_device& gps)
+{
+    std::vector<std::string> texts;
+    for (const text_field& field : every_text)
+        texts.push_back(gps.*field.member);
+    return texts;
+}
+
+void expect_texts(const gps_device& gps, const std::vector<std::string>& expected)
+{
+    for (std::size_t i = 0; i < std::size(every_text); ++i)
+        EXPECT_EQ(gps.*every_text[i].member, expected[i]) << every_text[i].name;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding: received lines through decode_line, in order, then derive.
+
+struct expected_text {
+    std::string g::*member;
+    std::string value;
+};
+
+struct expected_flag {
+    bool g::*member;
+    bool value;
+};
+
+struct expected_number {
+    float g::*member;
+    float value;
+};
+
+struct decoding_case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<expected_text> texts;
+    std::vector<expected_flag> flags;
+    std::vector<expected_number> numbers;
+};
+
+const std::vector<expected_text> worked_example_texts = {
+    {&g::hours, "12"},
+    {&g::minutes, "35"},
+    {&g::seconds, "19"},
+    {&g::second_fraction, "000"},
+    {&g::status, "active"},
+    {&g::lat_degrees, "48"},
+    {&g::lat_minutes, "07"},
+    {&g::lat_tenths, "0"},
+    {&g::ns_hemisphere, "Northern Hemisphere"},
+    {&g::lon_degrees, "011"},
+    {&g::lon_minutes, "31"},
+    {&g::lon_tenths, "0"},
+    {&g::ew_hemisphere, "Eastern Hemisphere"},
+    {&g::day, "23"},
+    {&g::month, "03"},
+    {&g::year, "2094"},
+    {&g::speed_text, "022.4"},
+    {&g::course_text, "084.4"},
+    {&g::variation_field, " 003.1"},
+    {&g::time_field, " 123519.000"},
+    {&g::lat_field, " 4807.038"},
+    {&g::lon_field, " 01131.000"},
+    {&g::date_field, " 230394"},
+    {&g::kn_text, "22.40"},
+    {&g::kph_text, "41.48"},
+    {&g::mph_text, "25.80"},
+};
+
+const std::vector<expected_text> south_west_texts = {
+    {&g::hours, "08"},
+    {&g::minutes, "18"},
+    {&g::seconds, "36"},
+    {&g::second_fraction, "000"},
+    {&g::status, "active"},
+    {&g::lat_degrees, "37"},
+    {&g::lat_minutes, "51"},
+    {&g::lat_tenths, "6"},
+    {&g::ns_hemisphere, "Southern Hemisphere"},
+    {&g::lon_degrees, "145"},
+    {&g::lon_minutes, "07"},
+    {&g::lon_tenths, "3"},
+    {&g::ew_hemisphere, "Western Hemisphere"},
+    {&g::day, "13"},
+    {&g::month, "09"},
+    {&g::year, "2098"},
+    {&g::speed_text, "000.0"},
+    {&g::course_text, "360.0"},
+    {&g::variation_field, " 011.3"},
+    {&g::kn_text, "0.00"},
+};
+
+std::string rmc_with_speed(const std::string& speed)
+{
+    return "$GPRMC,123519.000,A,4807.038,N,01131.000,E," + speed + ",084.4,230394,,";
+}
+
+// The three speed texts derived from a speed field.
+decoding_case speed_case(const char* name, const std::string& field, const std::string& kn,
+                         const std::string& kph, const std::string& mph)
+{
+    return {name,
+            {rmc_with_speed(field)},
+            {{&g::kn_text, kn}, {&g::kph_text, kph}, {&g::mph_text, mph}},
+            {},
+            {}};
+}
+
+const decoding_case decoding_cases[] = {
+    {"worked_example",
+     {worked_example},
+     worked_example_texts,
+     {{&g::fix_active, true}, {&g::north, true}, {&g::west, false}},
+     {{&g::speed_kn, 22.4f}, {&g::course, 84.4f}}},
+    {"southern_western",
+     {south_west},
+     south_west_texts,
+     {{&g::north, false}, {&g::west, true}},
+     {{&g::course, 360.0f}}},
+    {"unexpected_letters_count_as_invalid_south_and_west",
+     {"$GPRMC,010203,V,1234.567,n,01234.567,e,1,2,010100,,*00"},
+     {{&g::status, "invalid"},
+      {&g::ns_hemisphere, "Southern Hemisphere"},
+      {&g::ew_hemisphere, "Western Hemisphere"},
+      {&g::lat_degrees, "12"},
+      {&g::hours, "01"}},
+     {{&g::fix_active, false}},
+     {}},
+    // Lines that must not be taken for a $GPRMC sentence leave the last
+    // sentence's texts.
+    {"other_talker_is_no_gprmc",
+     {south_west, "$GNRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74"},
+     south_west_texts,
+     {},
+     {}},
+    {"address_without_dollar_at_position_ten",
+     {south_west, "0123456789GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"},
+     south_west_texts,
+     {},
+     {}},
+    {"other_sentence",
+     {south_west, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"},
+     south_west_texts,
+     {},
+     {}},
+    {"address_up_to_position_nine",
+     {"012345678GPRMC,123519.000,A,4807.038,N,01131.000,E,1,2,230394,,"},
+     {{&g::hours, "12"}, {&g::lat_degrees, "48"}},
+     {},
+     {}},
+    {"sentence_glued_to_another",
+     {"$GPGGA,081836,3751.65,S,14507.36,W,1,05,1.5,280.2,M,-34.0,M,,*75\r" +
+      std::string(worked_example)},
+     {{&g::hours, "12"}, {&g::lon_degrees, "011"}, {&g::kn_text, "22.40"}},
+     {},
+     {}},
+    {"fields_after_the_tenth_ignored",
+     {"$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A,X,Y*00"},
+     {{&g::variation_field, " 003.1"}, {&g::year, "2094"}},
+     {},
+     {}},
+    {"empty_fields_give_empty_pieces",
+     {"$GPRMC,,V,,,,,,,,,N*53"},
+     {{&g::hours, ""},
+      {&g::minutes, ""},
+      {&g::seconds, ""},
+      {&g::second_fraction, ""},
+      {&g::status, "invalid"},
+      {&g::lat_degrees, ""},
+      {&g::lat_minutes, ""},
+      {&g::lat_tenths, ""},
+      {&g::ns_hemisphere, "Southern Hemisphere"},
+      {&g::lon_degrees, ""},
+      {&g::lon_minutes, ""},
+      {&g::lon_tenths, ""},
+      {&g::ew_hemisphere, "Western Hemisphere"},
+      {&g::day, ""},
+      {&g::month, ""},
+      {&g::year, "20"},
+      {&g::speed_text, ""},
+      {&g::course_text, ""},
+      {&g::variation_field, " "},
+      {&g::time_field, " "},
+      {&g::kn_text, "0.00"}},
+     {},
+     {}},
+    // The short sentence replaces every field of the one before.
+    {"short_sentence_gives_short_pieces",
+     {worked_example, "$GPRMC,1235,A,48,N"},
+     {{&g::hours, "12"},
+      {&g::minutes, "35"},
+      {&g::seconds, ""},
+      {&g::second_fraction, ""},
+      {&g::lat_degrees, "48"},
+      {&g::lat_minutes, ""},
+      {&g::ns_hemisphere, "Northern Hemisphere"},
+      {&g::lon_field, ""},
+      {&g::ew_hemisphere, "Western Hemisphere"},
+      {&g::speed_text, ""},
+      {&g::year, "20"}},
+     {},
+     {}},
+    {"time_without_fraction",
+     {"$GPRMC,123519,A,4807.038,N,01131.000,E,1.0,2.0,230394,,"},
+     {{&g::seconds, "19"}, {&g::second_fraction, ""}},
+     {},
+     {}},
+    {"control_and_high_bytes_cleaned",
+     {std::string("$GPRMC,12\x01" "519.000,A,4807.038,N,01131.000,E,\xb2" "2.4,084.4,230394,,")},
+     {{&g::time_field, " 12 519.000"}, {&g::speed_text, " 2.4"}, {&g::kn_text, "2.40"}},
+     {},
+     {}},
+    speed_case("speed_5_5", "5.5", "5.50", "10.19", "6.34"),
+    speed_case("speed_100", "100", "100.00", "185.20", "115.20"),
+    speed_case("speed_022_4", "022.4", "22.40", "41.48", "25.80"),
+    speed_case("speed_empty", "", "0.00", "0.00", "0.00"),
+    speed_case("speed_not_a_number", "abc", "0.00", "0.00", "0.00"),
+};
+
+// The fixed-size speed buffers hold the start of their texts.
+void expect_buffers_match_texts(const gps_device& gps)
+{
+    EXPECT_EQ(std::string(gps.kn_buf), gps.kn_text.substr(0, 19));
+    EXPECT_EQ(std::string(gps.kph_buf), gps.kph_text.substr(0, 19));
+    EXPECT_EQ(std::string(gps.mph_buf), gps.mph_text.substr(0, 19));
+}
+
+class Decoding : public testing::TestWithParam<decoding_case> {};
+
+TEST_P(Decoding, GivesTheNamedFields)
+{
+    const decoding_case& c = GetParam();
+    gps_device gps("unused", "unused");
+    for (const std::string& line : c.lines)
+        gps.decode_line(line);
+    gps.derive();
+    for (const expected_text& e : c.texts)
+        EXPECT_EQ(gps.*e.member, e.value) << name_of(e.member);
+    for (const expected_flag& e : c.flags)
+        EXPECT_EQ(gps.*e.member, e.value);
+    for (const expected_number& e : c.numbers)
+        EXPECT_FLOAT_EQ(gps.*e.member, e.value);
+    expect_buffers_match_texts(gps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, Decoding, testing::ValuesIn(decoding_cases),
+                         [](const testing::TestParamInfo<decoding_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(DecodingHugeSpeed, KeepsTheWholeTextAndBoundsTheBuffers)
+{
+    gps_device gps("unused", "unused");
+    gps.decode_line(rmc_with_speed("1e30"));
+    gps.derive();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f", static_cast<float>(1e30));
+    EXPECT_EQ(gps.kn_text, expected);
+    EXPECT_GT(gps.kn_text.size(), 19u);
+    expect_buffers_match_texts(gps);
+    EXPECT_EQ(std::string(gps.kph_buf).size(), 19u);
+}
+
+// ---------------------------------------------------------------------------
+// The port: a receiver on a pseudo-terminal and the device that polls it.
+
 struct receiver_fixture : ::testing::Test {
     pty_receiver receiver;
     gps_device gps{receiver.path(), "\\\\.\\COM6"};
@@ -29,211 +326,25 @@ struct receiver_fixture : ::testing::Test {
 
 using GpsDevice = receiver_fixture;
 
-struct fix_texts {
-    std::string hours, minutes, seconds, fraction, status;
-    std::string lat_degrees, lat_minutes, lat_tenths, ns;
-    std::string lon_degrees, lon_minutes, lon_tenths, ew;
-    std::string day, month, year;
-    std::string speed, course, variation;
-};
-
-fix_texts texts_of(const gps_device& gps)
-{
-    return {gps.hours,         gps.minutes,    gps.seconds,      gps.second_fraction,
-            gps.status,        gps.lat_degrees, gps.lat_minutes, gps.lat_tenths,
-            gps.ns_hemisphere, gps.lon_degrees, gps.lon_minutes, gps.lon_tenths,
-            gps.ew_hemisphere, gps.day,        gps.month,        gps.year,
-            gps.speed_text,    gps.course_text, gps.variation_field};
-}
-
-void expect_same(const fix_texts& actual, const fix_texts& expected)
-{
-    EXPECT_EQ(actual.hours, expected.hours);
-    EXPECT_EQ(actual.minutes, expected.minutes);
-    EXPECT_EQ(actual.seconds, expected.seconds);
-    EXPECT_EQ(actual.fraction, expected.fraction);
-    EXPECT_EQ(actual.status, expected.status);
-    EXPECT_EQ(actual.lat_degrees, expected.lat_degrees);
-    EXPECT_EQ(actual.lat_minutes, expected.lat_minutes);
-    EXPECT_EQ(actual.lat_tenths, expected.lat_tenths);
-    EXPECT_EQ(actual.ns, expected.ns);
-    EXPECT_EQ(actual.lon_degrees, expected.lon_degrees);
-    EXPECT_EQ(actual.lon_minutes, expected.lon_minutes);
-    EXPECT_EQ(actual.lon_tenths, expected.lon_tenths);
-    EXPECT_EQ(actual.ew, expected.ew);
-    EXPECT_EQ(actual.day, expected.day);
-    EXPECT_EQ(actual.month, expected.month);
-    EXPECT_EQ(actual.year, expected.year);
-    EXPECT_EQ(actual.speed, expected.speed);
-    EXPECT_EQ(actual.course, expected.course);
-    EXPECT_EQ(actual.variation, expected.variation);
-}
-
-TEST_F(GpsDevice, DecodesTheWorkedExample)
+TEST_F(GpsDevice, PollDecodesTheSentenceOnTheLineAndLeavesNoPortOpen)
 {
     after({worked_example});
     EXPECT_TRUE(gps.connected);
     EXPECT_TRUE(gps.fix_active);
-    expect_same(texts_of(gps),
-                {"12", "35", "19", "000", "active", "48", "07", "0", "Northern Hemisphere", "011",
-                 "31", "0", "Eastern Hemisphere", "23", "03", "2094", "022.4", "084.4", " 003.1"});
-    EXPECT_TRUE(gps.north);
-    EXPECT_FALSE(gps.west);
-    EXPECT_FLOAT_EQ(gps.speed_kn, 22.4f);
-    EXPECT_FLOAT_EQ(gps.course, 84.4f);
+    EXPECT_EQ(gps.hours, "12");
     EXPECT_EQ(gps.kn_text, "22.40");
-    EXPECT_EQ(gps.kph_text, "41.48");
-    EXPECT_EQ(gps.mph_text, "25.80");
-    EXPECT_STREQ(gps.kph_buf, "41.48");
-    EXPECT_EQ(gps.time_field, " 123519.000");
-    EXPECT_EQ(gps.lat_field, " 4807.038");
-    EXPECT_EQ(gps.lon_field, " 01131.000");
-    EXPECT_EQ(gps.date_field, " 230394");
     EXPECT_EQ(gps.port, nullptr);
-}
-
-TEST_F(GpsDevice, DecodesSouthernWesternSentence)
-{
-    after({south_west});
-    expect_same(texts_of(gps),
-                {"08", "18", "36", "000", "active", "37", "51", "6", "Southern Hemisphere", "145",
-                 "07", "3", "Western Hemisphere", "13", "09", "2098", "000.0", "360.0", " 011.3"});
-    EXPECT_FALSE(gps.north);
-    EXPECT_TRUE(gps.west);
-    EXPECT_EQ(gps.kn_text, "0.00");
-    EXPECT_FLOAT_EQ(gps.course, 360.0f);
-}
-
-TEST_F(GpsDevice, UnexpectedLettersCountAsInvalidSouthAndWest)
-{
-    after({"$GPRMC,010203,V,1234.567,n,01234.567,e,1,2,010100,,*00"});
-    EXPECT_EQ(gps.status, "invalid");
-    EXPECT_FALSE(gps.fix_active);
-    EXPECT_EQ(gps.ns_hemisphere, "Southern Hemisphere");
-    EXPECT_EQ(gps.ew_hemisphere, "Western Hemisphere");
-    EXPECT_EQ(gps.lat_degrees, "12");
-    EXPECT_EQ(gps.hours, "01");
-}
-
-// Lines that must not be taken for a $GPRMC sentence; the decoded fields keep
-// the last sentence's texts.
-TEST_F(GpsDevice, IgnoresLinesWithoutAGprmcToken)
-{
-    after({south_west});
-    const fix_texts before = texts_of(gps);
-    for (const std::string line : {
-             "$GNRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74",
-             "0123456789GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,,",
-             "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
-         }) {
-        after({line, south_west});
-        expect_same(texts_of(gps), before);
-    }
-}
-
-TEST_F(GpsDevice, FindsTheAddressUpToPositionNine)
-{
-    after({"012345678GPRMC,123519.000,A,4807.038,N,01131.000,E,1,2,230394,,"});
-    EXPECT_EQ(gps.hours, "12");
-    EXPECT_EQ(gps.lat_degrees, "48");
-}
-
-TEST_F(GpsDevice, FindsASentenceGluedToAnother)
-{
-    after({"$GPGGA,081836,3751.65,S,14507.36,W,1,05,1.5,280.2,M,-34.0,M,,*75\r" +
-           std::string(worked_example)});
-    EXPECT_EQ(gps.hours, "12");
-    EXPECT_EQ(gps.lon_degrees, "011");
-    EXPECT_EQ(gps.kn_text, "22.40");
-}
-
-TEST_F(GpsDevice, IgnoresFieldsAfterTheTenth)
-{
-    after({"$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A,X,Y*00"});
-    EXPECT_EQ(gps.variation_field, " 003.1");
-    EXPECT_EQ(gps.year, "2094");
-}
-
-TEST_F(GpsDevice, ShortAndEmptyFieldsGiveShortOrEmptyPieces)
-{
-    after({"$GPRMC,,V,,,,,,,,,N*53"});
-    expect_same(texts_of(gps), {"", "", "", "", "invalid", "", "", "", "Southern Hemisphere", "",
-                                "", "", "Western Hemisphere", "", "", "20", "", "", " "});
-    EXPECT_EQ(gps.time_field, " ");
-    EXPECT_EQ(gps.kn_text, "0.00");
-
-    after({"$GPRMC,1235,A,48,N"});
-    EXPECT_EQ(gps.hours, "12");
-    EXPECT_EQ(gps.minutes, "35");
-    EXPECT_EQ(gps.seconds, "");
-    EXPECT_EQ(gps.second_fraction, "");
-    EXPECT_EQ(gps.lat_degrees, "48");
-    EXPECT_EQ(gps.lat_minutes, "");
-    EXPECT_EQ(gps.ns_hemisphere, "Northern Hemisphere");
-    EXPECT_EQ(gps.lon_field, "");
-    EXPECT_EQ(gps.ew_hemisphere, "Western Hemisphere");
-    EXPECT_EQ(gps.speed_text, "");
-    EXPECT_EQ(gps.year, "20");
-
-    after({"$GPRMC,123519,A,4807.038,N,01131.000,E,1.0,2.0,230394,,"});
-    EXPECT_EQ(gps.seconds, "19");
-    EXPECT_EQ(gps.second_fraction, "");
-}
-
-TEST_F(GpsDevice, CleansControlAndHighBytes)
-{
-    after({std::string("$GPRMC,12\x01" "519.000,A,4807.038,N,01131.000,E,\xb2" "2.4,084.4,230394,,")});
-    EXPECT_EQ(gps.time_field, " 12 519.000");
-    EXPECT_EQ(gps.speed_text, " 2.4");
-    EXPECT_EQ(gps.kn_text, "2.40");
-}
-
-struct speed_case {
-    const char* field;
-    const char* kn;
-    const char* kph;
-    const char* mph;
-};
-
-TEST_F(GpsDevice, DerivesSpeedTexts)
-{
-    const speed_case cases[] = {
-        {"5.5", "5.50", "10.19", "6.34"},
-        {"100", "100.00", "185.20", "115.20"},
-        {"022.4", "22.40", "41.48", "25.80"},
-        {"", "0.00", "0.00", "0.00"},
-        {"abc", "0.00", "0.00", "0.00"},
-    };
-    for (const speed_case& c : cases) {
-        after({"$GPRMC,123519.000,A,4807.038,N,01131.000,E," + std::string(c.field) +
-               ",084.4,230394,,"});
-        EXPECT_EQ(gps.kn_text, c.kn) << c.field;
-        EXPECT_EQ(gps.kph_text, c.kph) << c.field;
-        EXPECT_EQ(gps.mph_text, c.mph) << c.field;
-        EXPECT_STREQ(gps.mph_buf, c.mph) << c.field;
-    }
-}
-
-TEST_F(GpsDevice, HugeSpeedKeepsTheWholeTextAndBoundsTheBuffers)
-{
-    after({"$GPRMC,123519.000,A,4807.038,N,01131.000,E,1e30,084.4,230394,,"});
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%.2f", static_cast<float>(1e30));
-    EXPECT_EQ(gps.kn_text, expected);
-    EXPECT_GT(gps.kn_text.size(), 19u);
-    EXPECT_EQ(std::string(gps.kn_buf), gps.kn_text.substr(0, 19));
-    EXPECT_EQ(std::string(gps.kph_buf).size(), 19u);
 }
 
 TEST_F(GpsDevice, StopsAfterFiftyLinesWithoutASentence)
 {
     after({worked_example});
-    const fix_texts before = texts_of(gps);
+    const std::vector<std::string> before = texts_of(gps);
     std::vector<std::string> lines(50, "$GPGSA,A,3,10,28,09,13,,,,,,,,,03.4,01.7,03.0*00");
     lines.push_back(south_west);
     after(lines);
     EXPECT_TRUE(gps.connected);
-    expect_same(texts_of(gps), before);
+    expect_texts(gps, before);
     EXPECT_EQ(receiver.pending(), static_cast<int>(std::string(south_west).size()) + 2);
     gps.gps_update();
     EXPECT_EQ(gps.hours, "08");
@@ -252,13 +363,16 @@ TEST(GpsDeviceWithoutReceiver, FirstCallWithAMissingPortGivesZeros)
     gps_device gps("/dev/fixwatch-no-such-port", "\\\\.\\COM6");
     gps.gps_update();
     EXPECT_FALSE(gps.connected);
-    EXPECT_EQ(gps.kn_text, "0.00");
-    EXPECT_EQ(gps.kph_text, "0.00");
-    EXPECT_EQ(gps.mph_text, "0.00");
     EXPECT_EQ(gps.course, 0.0f);
     EXPECT_FALSE(gps.north);
     EXPECT_FALSE(gps.west);
-    expect_same(texts_of(gps), {});
+    std::vector<std::string> nothing_decoded(std::size(every_text));
+    for (std::size_t i = 0; i < std::size(every_text); ++i) {
+        const std::string g::*member = every_text[i].member;
+        if (member == &g::kn_text || member == &g::kph_text || member == &g::mph_text)
+            nothing_decoded[i] = "0.00";
+    }
+    expect_texts(gps, nothing_decoded);
     EXPECT_EQ(gps.port_name, "/dev/fixwatch-no-such-port");
     EXPECT_EQ(gps.second_port_name, "\\\\.\\COM6");
     EXPECT_EQ(gps.port, nullptr);
@@ -267,12 +381,12 @@ TEST(GpsDeviceWithoutReceiver, FirstCallWithAMissingPortGivesZeros)
 TEST_F(GpsDevice, LostPortKeepsTheTextsAndRederives)
 {
     after({worked_example});
-    const fix_texts before = texts_of(gps);
+    const std::string hours = gps.hours;
     gps.port_name = "/dev/fixwatch-no-such-port";
     gps.speed_text = "10";
     gps.gps_update();
     EXPECT_FALSE(gps.connected);
-    EXPECT_EQ(gps.hours, before.hours);
+    EXPECT_EQ(gps.hours, hours);
     EXPECT_EQ(gps.kn_text, "10.00");
     EXPECT_TRUE(gps.north);
 }
@@ -280,12 +394,12 @@ TEST_F(GpsDevice, LostPortKeepsTheTextsAndRederives)
 TEST_F(GpsDevice, SilentPortReturnsAfterFiftyTimeOuts)
 {
     after({worked_example});
-    const fix_texts before = texts_of(gps);
+    const std::vector<std::string> before = texts_of(gps);
     const auto start = std::chrono::steady_clock::now();
     gps.gps_update();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(gps.connected);
-    expect_same(texts_of(gps), before);
+    expect_texts(gps, before);
 }
 
 TEST_F(GpsDevice, HungUpReceiverEndsTheUpdateAtOnce)

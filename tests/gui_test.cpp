@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "gl_readback.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -124,22 +126,7 @@ TEST(CourseText, CentredUnderTheDial)
 }
 
 // ---------------------------------------------------------------------------
-// Frames drawn off-screen, with a pseudo-terminal as the receiver.
-
-struct rgba {
-    std::uint8_t r, g, b, a;
-};
-
-bool operator==(const rgba& left, const rgba& right)
-{
-    return left.r == right.r && left.g == right.g && left.b == right.b && left.a == right.a;
-}
-
-std::ostream& operator<<(std::ostream& out, const rgba& colour)
-{
-    return out << "(" << int(colour.r) << ", " << int(colour.g) << ", " << int(colour.b) << ", "
-               << int(colour.a) << ")";
-}
+// Frames drawn off-screen.
 
 constexpr rgba red = {255, 0, 0, 255};
 constexpr rgba green = {0, 255, 0, 255};
@@ -204,34 +191,12 @@ GLuint solid_texture(rgba colour)
     return name;
 }
 
-// One vertex as GL feedback reports it, in window coordinates.
-struct fed_vertex {
-    float x, y;
-    float r, g, b, a;
-    float s, t;
-};
-
-constexpr int feedback_floats_per_vertex = 11;  // x y z, r g b a, s t r q
-
-template <typename Drawing>
-std::vector<fed_vertex> feedback_of(Drawing drawing)
+// Every vertex that drawing sends, polygon after polygon.
+std::vector<fed_vertex> feedback_of(const std::function<void()>& drawing)
 {
-    std::vector<GLfloat> buffer(1 << 20);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    drawing();
-    const int used = glRenderMode(GL_RENDER);
     std::vector<fed_vertex> vertices;
-    for (int i = 0; i < used;) {
-        const int token = static_cast<int>(buffer[i++]);
-        EXPECT_EQ(token, GL_POLYGON_TOKEN);
-        if (token != GL_POLYGON_TOKEN)
-            break;
-        const int count = static_cast<int>(buffer[i++]);
-        for (int v = 0; v < count; ++v, i += feedback_floats_per_vertex)
-            vertices.push_back({buffer[i], buffer[i + 1], buffer[i + 3], buffer[i + 4],
-                                buffer[i + 5], buffer[i + 6], buffer[i + 7], buffer[i + 8]});
-    }
+    for (const std::vector<fed_vertex>& polygon : feedback_polygons(drawing))
+        vertices.insert(vertices.end(), polygon.begin(), polygon.end());
     return vertices;
 }
 
@@ -337,36 +302,14 @@ const std::vector<text_at> south_west_readouts =
 const std::vector<text_at> first_frame_readouts = readouts(
     "//", "::", "Latitude: :.", "Longitude: :.", "0.00 kn", "0.00 kph", "0.00 mph", "", 134);
 
-class DashboardFrame : public ::testing::Test {
+// The dashboard drawn from the receiver's fields as the test sets them; no
+// frame polls a port.
+class DashboardDrawing : public ::testing::Test {
 protected:
-    pty_receiver receiver;
     osmesa_context context;
     gui dashboard;
 
-    DashboardFrame() { setenv("FIXWATCH_COM5", receiver.path().c_str(), 1); }
-    ~DashboardFrame() override { unsetenv("FIXWATCH_COM5"); }
-
-    void frame()
-    {
-        context.clear();
-        dashboard.draw();
-    }
-
-    void frame_after(const std::string& sentence)
-    {
-        receiver.send_line(sentence);
-        frame();
-    }
-
-    // Fifty empty lines: the receiver is connected, the poll reads all of
-    // them and decodes nothing.
-    void frame_without_sentence()
-    {
-        receiver.send(std::string(50, '\n'));
-        frame();
-    }
-
-    void unplug() { setenv("FIXWATCH_COM5", missing_port, 1); }
+    void receive(const std::string& sentence) { ::receive(*dashboard.gps, sentence); }
 
     picture blank()
     {
@@ -453,6 +396,38 @@ protected:
     }
 };
 
+// Whole frames, each polling a pseudo-terminal as the receiver: what the
+// dashboard does with the port.
+class DashboardFrame : public DashboardDrawing {
+protected:
+    pty_receiver receiver;
+
+    DashboardFrame() { setenv("FIXWATCH_COM5", receiver.path().c_str(), 1); }
+    ~DashboardFrame() override { unsetenv("FIXWATCH_COM5"); }
+
+    void frame()
+    {
+        context.clear();
+        dashboard.draw();
+    }
+
+    void frame_after(const std::string& sentence)
+    {
+        receiver.send_line(sentence);
+        frame();
+    }
+
+    // Fifty empty lines: the receiver is connected, the poll reads all of
+    // them and decodes nothing.
+    void frame_without_sentence()
+    {
+        receiver.send(std::string(50, '\n'));
+        frame();
+    }
+
+    void unplug() { setenv("FIXWATCH_COM5", missing_port, 1); }
+};
+
 struct probe {
     const char* place;
     int x;
@@ -482,7 +457,7 @@ void expect_colours(const picture& frame, std::initializer_list<expected_colour>
     }
 }
 
-TEST_F(DashboardFrame, CaptionsAndWingTintsFollowTheHemispheres)
+TEST_F(DashboardDrawing, CaptionsAndWingTintsFollowTheHemispheres)
 {
     const struct {
         std::string sentence;
@@ -500,7 +475,7 @@ TEST_F(DashboardFrame, CaptionsAndWingTintsFollowTheHemispheres)
     paint_captions_and_panel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);
-        frame_after(c.sentence);
+        receive(c.sentence);
         expect_colours(redraw(), {{link_caption, blue},
                                   {hemisphere_caption, c.caption},
                                   {lozenge, green},
@@ -513,7 +488,7 @@ TEST_F(DashboardFrame, CaptionsAndWingTintsFollowTheHemispheres)
     }
 }
 
-TEST_F(DashboardFrame, MeterLightsOneBarPerWholeKnotUpToTwenty)
+TEST_F(DashboardDrawing, MeterLightsOneBarPerWholeKnotUpToTwenty)
 {
     paint_captions_and_panel();
     const struct {
@@ -528,25 +503,24 @@ TEST_F(DashboardFrame, MeterLightsOneBarPerWholeKnotUpToTwenty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);
-        receiver.send_line(c.sentence);
-        dashboard.gps->gps_update();
+        receive(c.sentence);
         EXPECT_EQ(lit_bars(), c.bars);
     }
 }
 
-TEST_F(DashboardFrame, WorkedExampleReadouts)
+TEST_F(DashboardDrawing, WorkedExampleReadouts)
 {
-    frame_after(worked_example);
+    receive(worked_example);
     expect_texts(worked_example_readouts);
 }
 
-TEST_F(DashboardFrame, SouthernWesternReadouts)
+TEST_F(DashboardDrawing, SouthernWesternReadouts)
 {
-    frame_after(south_west);
+    receive(south_west);
     expect_texts(south_west_readouts);
 }
 
-TEST_F(DashboardFrame, CompassTurnsRoseAndRedNeedleByTheCourse)
+TEST_F(DashboardDrawing, CompassTurnsRoseAndRedNeedleByTheCourse)
 {
     const struct {
         std::string sentence;
@@ -559,7 +533,7 @@ TEST_F(DashboardFrame, CompassTurnsRoseAndRedNeedleByTheCourse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);
-        frame_after(c.sentence);
+        receive(c.sentence);
         const std::vector<fed_vertex> vertices = feedback_of([&] { dashboard.draw_layers(); });
         EXPECT_TRUE(has_corners(vertices, rose_corners(c.course), white));
         EXPECT_TRUE(has_corners(vertices, needle_corners(0), white));
@@ -571,9 +545,9 @@ TEST_F(DashboardFrame, CompassTurnsRoseAndRedNeedleByTheCourse)
     }
 }
 
-TEST_F(DashboardFrame, CourseOfNinetyPutsEastAtTheTopAndTheRedNeedleLeft)
+TEST_F(DashboardDrawing, CourseOfNinetyPutsEastAtTheTopAndTheRedNeedleLeft)
 {
-    frame_after(rmc("4807.038", "N", "01131.000", "E", "000.0", "090.0"));
+    receive(rmc("4807.038", "N", "01131.000", "E", "000.0", "090.0"));
     const std::vector<fed_vertex> vertices = feedback_of([&] { dashboard.draw_layers(); });
     // The red needle's top edge, 103 artwork units above the pivot, stands
     // left of the dial's centre; the rose picture's top-right and
@@ -653,7 +627,7 @@ struct marker_frame_case {
     float y;
 };
 
-TEST_F(DashboardFrame, RedRingStandsAtTheMarkerCorner)
+TEST_F(DashboardDrawing, RedRingStandsAtTheMarkerCorner)
 {
     const marker_frame_case cases[] = {
         {rmc("4916.000", "N", "12311.000", "W"), 709.824097f, 376.851868f},
@@ -666,7 +640,7 @@ TEST_F(DashboardFrame, RedRingStandsAtTheMarkerCorner)
     show_only({&textures::tex_tgt});
     for (const marker_frame_case& c : cases) {
         SCOPED_TRACE(c.sentence);
-        frame_after(c.sentence);
+        receive(c.sentence);
         const picture drawn = redraw();
 
         context.clear();
@@ -710,9 +684,9 @@ TEST_F(DashboardFrame, ManyFramesLeaveMatrixStackAndColourAsFound)
         EXPECT_EQ(matrix[i], i % 5 == 0 ? 1 : 0) << "modelview element " << i;
 }
 
-TEST_F(DashboardFrame, QuadsOfTheWorkedExampleFrame)
+TEST_F(DashboardDrawing, QuadsOfTheWorkedExampleFrame)
 {
-    frame_after(worked_example);
+    receive(worked_example);
     const unsigned quads = context.primitives_sent([&] { dashboard.draw_layers(); });
     // Map and marker; the panel's 14 regions, 16 slats and 120 passes over
     // its 20 bars (11, 10, 10, 9, 9 ... 2, 2, 1); two captions, the rose and

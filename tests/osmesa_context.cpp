@@ -10,28 +10,7 @@
 #include <GL/glext.h>
 #include <png.h>
 
-namespace {
-
-constexpr double screen_width = 1000.0;
-constexpr double screen_height = 500.0;
-
-// The state the window sets once after making its context current.
-void apply_fixed_state()
-{
-    glClearColor(0, 0, 0, 0);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, screen_width, 0, screen_height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-}  // namespace
+#include "gl_state.h"
 
 osmesa_context::osmesa_context(int width, int height)
     : width_(width),
@@ -45,7 +24,7 @@ osmesa_context::osmesa_context(int width, int height)
         OSMesaDestroyContext(context_);
         throw std::runtime_error("OSMesa context not made current");
     }
-    apply_fixed_state();
+    set_fixed_gl_state();
 }
 
 osmesa_context::~osmesa_context()
@@ -64,8 +43,8 @@ void osmesa_context::clear()
 std::array<unsigned char, 4> osmesa_context::pixel(int x, int y)
 {
     glFinish();
-    const int column = static_cast<int>(x * width_ / screen_width);
-    const int row = static_cast<int>(y * height_ / screen_height);
+    const int column = static_cast<int>(x * width_ / static_cast<double>(screen_width));
+    const int row = static_cast<int>(y * height_ / static_cast<double>(screen_height));
     if (column < 0 || column >= width_ || row < 0 || row >= height_)
         throw std::out_of_range("pixel outside the buffer");
     const unsigned char* rgba = &buffer_[(static_cast<size_t>(row) * width_ + column) * 4];

@@ -1,6 +1,10 @@
 // Sentences that tests and benchmarks send the receiver.
 #pragma once
 
+#include <string>
+
+#include "gps.h"
+
 // 12:35:19 UTC on 23/03/(20)94 at 48°07.038' N, 11°31.000' E, 22.4 knots on
 // a course of 84.4°: every meter bar lit.
 const char worked_example[] =
@@ -9,3 +13,12 @@ const char worked_example[] =
 // South and west, standing still on a course of 360°: no bar lit.
 const char south_west[] =
     "$GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E*6E";
+
+// Leaves the receiver's fields as a poll that read the sentence on a
+// connected port leaves them, for tests about what is drawn from them.
+inline void receive(gps_device& gps, const std::string& sentence)
+{
+    gps.connected = true;
+    gps.decode_line(sentence);
+    gps.derive();
+}

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "gl_readback.h"
 #include "images.h"
 #include "osmesa_context.h"
 
@@ -25,52 +26,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Feedback: what the primitives actually send to OpenGL.
 
-struct fed_vertex {
-    long x, y;
-    float r, g, b, a;
-    float s, t;
-};
-
 // One quad's vertices in the order they were sent.
 using fed_quad = std::array<fed_vertex, 4>;
 
-// Values per vertex in GL_3D_COLOR_TEXTURE: x, y, z, RGBA, s, t, r, q.
-constexpr int feedback_vertex_size = 11;
-
-fed_vertex read_vertex(const GLfloat* values)
+// Window coordinates come back a hair off the whole units that were sent.
+long whole(float coordinate)
 {
-    // Window coordinates come back a hair off the whole units that were sent.
-    return {std::lround(values[0]), std::lround(values[1]), values[3], values[4], values[5],
-            values[6], values[7], values[8]};
-}
-
-std::vector<std::vector<fed_vertex>> feedback_polygons(const std::function<void()>& draw)
-{
-    std::vector<GLfloat> buffer(1 << 17);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint used = glRenderMode(GL_RENDER);
-    EXPECT_GE(used, 0) << "feedback buffer too small";
-
-    std::vector<std::vector<fed_vertex>> polygons;
-    for (GLint i = 0; i < used;) {
-        const auto token = static_cast<GLint>(buffer[i++]);
-        EXPECT_EQ(token, GL_POLYGON_TOKEN);
-        if (token != GL_POLYGON_TOKEN)
-            break;
-        const auto count = static_cast<GLint>(buffer[i++]);
-        std::vector<fed_vertex> polygon;
-        for (GLint v = 0; v < count; ++v, i += feedback_vertex_size)
-            polygon.push_back(read_vertex(&buffer[i]));
-        polygons.push_back(polygon);
-    }
-    return polygons;
+    return std::lround(coordinate);
 }
 
 bool same_vertex(const fed_vertex& p, const fed_vertex& q)
 {
-    return p.x == q.x && p.y == q.y && p.s == q.s && p.t == q.t && p.a == q.a;
+    return whole(p.x) == whole(q.x) && whole(p.y) == whole(q.y) && p.s == q.s && p.t == q.t &&
+           p.a == q.a;
 }
 
 // Quads come back whole or as the two triangles (v0, v1, v3) and
@@ -106,25 +74,26 @@ struct rect {
     long left, bottom, right, top;
 };
 
-struct rgba {
+// A colour as GL reports a vertex's or the current colour.
+struct gl_colour {
     float r, g, b, a;
 };
 
-constexpr rgba green{0, 1, 0, 1};
-constexpr rgba red{1, 0, 0, 1};
-constexpr rgba white{1, 1, 1, 1};
+constexpr gl_colour green{0, 1, 0, 1};
+constexpr gl_colour red{1, 0, 0, 1};
+constexpr gl_colour white{1, 1, 1, 1};
 
 // Top-right, top-left, bottom-left, bottom-right: counter-clockwise on the screen.
 void expect_corners(const fed_quad& quad, rect r)
 {
-    EXPECT_EQ(quad[0].x, r.right);
-    EXPECT_EQ(quad[0].y, r.top);
-    EXPECT_EQ(quad[1].x, r.left);
-    EXPECT_EQ(quad[1].y, r.top);
-    EXPECT_EQ(quad[2].x, r.left);
-    EXPECT_EQ(quad[2].y, r.bottom);
-    EXPECT_EQ(quad[3].x, r.right);
-    EXPECT_EQ(quad[3].y, r.bottom);
+    EXPECT_EQ(whole(quad[0].x), r.right);
+    EXPECT_EQ(whole(quad[0].y), r.top);
+    EXPECT_EQ(whole(quad[1].x), r.left);
+    EXPECT_EQ(whole(quad[1].y), r.top);
+    EXPECT_EQ(whole(quad[2].x), r.left);
+    EXPECT_EQ(whole(quad[2].y), r.bottom);
+    EXPECT_EQ(whole(quad[3].x), r.right);
+    EXPECT_EQ(whole(quad[3].y), r.bottom);
 }
 
 void expect_texcoords(const fed_quad& quad, float s_left, float s_right, float t_bottom,
@@ -141,7 +110,7 @@ void expect_texcoords(const fed_quad& quad, float s_left, float s_right, float t
     EXPECT_NEAR(quad[3].t, t_bottom, tolerance);
 }
 
-void expect_vertex_colour(const fed_vertex& vertex, rgba colour)
+void expect_vertex_colour(const fed_vertex& vertex, gl_colour colour)
 {
     EXPECT_FLOAT_EQ(vertex.r, colour.r);
     EXPECT_FLOAT_EQ(vertex.g, colour.g);
@@ -149,7 +118,7 @@ void expect_vertex_colour(const fed_vertex& vertex, rgba colour)
     EXPECT_FLOAT_EQ(vertex.a, colour.a);
 }
 
-void expect_quad_colour(const fed_quad& quad, rgba colour)
+void expect_quad_colour(const fed_quad& quad, gl_colour colour)
 {
     for (const fed_vertex& vertex : quad)
         expect_vertex_colour(vertex, colour);
@@ -164,16 +133,16 @@ void expect_fade_in(const fed_quad& quad, float red_, float green_, float blue_)
     expect_vertex_colour(quad[3], {red_, green_, blue_, 1});
 }
 
-rgba current_colour()
+gl_colour current_colour()
 {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     return {colour[0], colour[1], colour[2], colour[3]};
 }
 
-void expect_current_colour(rgba colour)
+void expect_current_colour(gl_colour colour)
 {
-    const rgba current = current_colour();
+    const gl_colour current = current_colour();
     EXPECT_FLOAT_EQ(current.r, colour.r);
     EXPECT_FLOAT_EQ(current.g, colour.g);
     EXPECT_FLOAT_EQ(current.b, colour.b);

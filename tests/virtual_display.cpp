@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -158,7 +159,9 @@ bool virtual_display::window_gone(const std::string& title)
     return true;
 }
 
-std::array<long, 2> virtual_display::icon_size(Window id)
+// The first values of the window's _NET_WM_ICON (width, height, then ARGB
+// pixels), at most `length` of them; empty when it has none.
+std::vector<long> virtual_display::icon_values(Window id, long length)
 {
     const Atom icon = XInternAtom(connection_, "_NET_WM_ICON", False);
     Atom type = 0;
@@ -166,39 +169,37 @@ std::array<long, 2> virtual_display::icon_size(Window id)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::array<long, 2> size = {0, 0};
-    if (XGetWindowProperty(connection_, id, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 2) {
-        const long* values = reinterpret_cast<const long*>(data);
-        size = {values[0], values[1]};
+    std::vector<long> values;
+    if (XGetWindowProperty(connection_, id, icon, 0, length, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* read = reinterpret_cast<const long*>(data);
+        values.assign(read, read + count);
     }
     if (data)
         XFree(data);
-    return size;
+    return values;
+}
+
+std::array<long, 2> virtual_display::icon_size(Window id)
+{
+    const std::vector<long> values = icon_values(id, 2);
+    if (values.size() != 2)
+        return {0, 0};
+    return {values[0], values[1]};
 }
 
 std::vector<unsigned long> virtual_display::icon_pixels(Window id)
 {
     const long side = 32;
-    const Atom icon = XInternAtom(connection_, "_NET_WM_ICON", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
+    const std::vector<long> values = icon_values(id, 2 + side * side);
     std::vector<unsigned long> pixels;
-    if (XGetWindowProperty(connection_, id, icon, 0, 2 + side * side, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == static_cast<unsigned long>(2 + side * side)) {
-        const long* values = reinterpret_cast<const long*>(data);
-        if (values[0] == side && values[1] == side) {
-            for (long i = 0; i < side * side; ++i)
-                pixels.push_back(static_cast<unsigned long>(values[2 + i]) & 0xffffffffu);
-        }
+    if (values.size() == static_cast<std::size_t>(2 + side * side) && values[0] == side &&
+        values[1] == side) {
+        for (long i = 0; i < side * side; ++i)
+            pixels.push_back(static_cast<unsigned long>(values[2 + static_cast<std::size_t>(i)]) &
+                             0xffffffffu);
     }
-    if (data)
-        XFree(data);
     return pixels;
 }
 
@@ -314,8 +315,20 @@ bool virtual_display::wait_for_drop_down(int top, window_box& found,
 
 void xdotool(const std::string& arguments)
 {
-    const int ignored = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-    (void)ignored;
+    const std::string command = "xdotool " + arguments;
+    FILE* tool = popen((command + " 2>&1").c_str(), "r");
+    if (!tool)
+        throw std::runtime_error("cannot start " + command);
+    std::string said;
+    char chunk[256];
+    while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, tool))
+        said.append(chunk, read);
+    const int status = pclose(tool);
+    // A key that closes its window takes the window away before the key's
+    // release is sent: an answer from the program, not a failure of the tool.
+    const bool window_gone = said.find("BadWindow") != std::string::npos;
+    if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !window_gone))
+        throw std::runtime_error(command + " failed: " + said);
 }
 
 void click_at(int x, int y)

@@ -88,6 +88,8 @@ public:
 private:
     pid_t server_;
     std::string name_;
+    std::vector<long> icon_values(Window id, long length);
+
     Display* connection_;
 };
 
@@ -110,9 +112,11 @@ private:
     pid_t pid_;
 };
 
-// Runs xdotool with the arguments given. Its complaints about the focus on a
-// display without a window manager are dropped: what counts is what the
-// program under test does.
+// Runs xdotool with the arguments given and throws with what it said when
+// it fails (not installed, bad arguments, no display), unless the failure is
+// only that the window went away meanwhile. Its complaints about the focus
+// on a display without a window manager are dropped: what counts is what
+// the program under test does.
 void xdotool(const std::string& arguments);
 // Moves the pointer to (x, y) on the screen and clicks the first button.
 void click_at(int x, int y);

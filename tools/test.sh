@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # first the GPS link under ASan and UBSan with a short fuzzing run, then the
-# whole program, then the Windows build under Wine.
+# whole program, then the Windows build under Wine. FIXWATCH_SKIP_WINDOWS=1
+# leaves out the Windows stage for quick local runs; CI runs every stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -18,4 +19,8 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
-bash tools/test-windows.sh
+if [ "${FIXWATCH_SKIP_WINDOWS:-}" = 1 ]; then
+  echo "Windows stage skipped (FIXWATCH_SKIP_WINDOWS=1)"
+else
+  bash tools/test-windows.sh
+fi

@@ -1,6 +1,9 @@
-// The program's entry where the system does not call WinMain itself. The X
-// display is opened here first, so that running without one ends with a
-// message saying what to do instead of a bare toolkit error.
+// The program's entry where the system does not call WinMain itself.
+// Provides: main, which opens the X display and calls WinMain with no
+// instance and no command line. Leaves out: command-line arguments and the
+// show state (always SW_SHOWDEFAULT). The display is opened here first, so
+// that running without one ends with a message saying what to do instead of
+// a bare toolkit error.
 #include <FL/x.H>
 
 #include <cstdio>

@@ -6,21 +6,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cstdint>
 #include <string>
 
-typedef int BOOL;
-typedef std::uint8_t BYTE;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef void* HANDLE;
-typedef const char* LPCSTR;
-typedef void* LPVOID;
+#include "platform/win32_types.h"
+
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 
-#define TRUE 1
-#define FALSE 0
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(-1))
 #define MAXDWORD 0xffffffffu
 

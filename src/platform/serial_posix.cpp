@@ -1,5 +1,13 @@
 // The Win32 serial calls of the GPS link on POSIX termios.
 //
+// Provides: CreateFileA for existing devices (\\.\COMn mapped by
+// posix_device_path), exclusive when opened without sharing; Get/SetCommState;
+// Get/SetCommTimeouts; ReadFile and WriteFile within those time-outs;
+// CloseHandle.
+// Leaves out: overlapped I/O, security attributes, file flags and template
+// files (ignored), creation other than OPEN_EXISTING (fails), comm events,
+// escape functions and purging.
+//
 // How the line settings map:
 // - Baud rate, data bits, parity and stop bits go to termios as they are.
 // - fBinary: the line is raw (no echo, no line editing, no CR/LF

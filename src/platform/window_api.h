@@ -10,7 +10,7 @@
 #include <GL/gl.h>
 #include <cstdint>
 
-#include "platform/serial_api.h"
+#include "platform/win32_types.h"
 
 // Handles are pointers to the layer's own records; a device context is a
 // type of its own, as on Windows, so that a window cannot stand in for one.

@@ -11,7 +11,7 @@
 //   WM_CREATE is sent, without a CREATESTRUCT;
 // - a menu is the list of its entries as appended, which GetMenuItemCount,
 //   GetMenuItemID, GetSubMenu and GetMenuStringA (by position) read back;
-// - LoadImageA reads icons from .ico files with PNG or 32-bit BMP entries;
+// - LoadImageA loads icons from .ico files only, through icon_file.cpp;
 // - keys become WM_KEYDOWN with Win32 key codes before any widget sees them,
 //   so FLTK's own key handling (Escape closing the window) never runs. Keys
 //   with Alt held, keys while a menu is open and keys for another modal
@@ -20,13 +20,18 @@
 //   command posts WM_COMMAND with its id;
 // - the GL context is a GLX context on the GL area's visual; FLTK is kept
 //   from making a context of its own current.
+// Leaves out: child windows, painting (WM_PAINT, GDI drawing), window
+// messages other than those above, resources (menus, icons and cursors
+// from the executable), cursors other than the arrow, menu changes after
+// the window is made, and message boxes other than one with an OK button.
 #include "platform/window_api.h"
+
+#include "platform/icon_file.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
-#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
@@ -40,6 +45,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,104 +263,6 @@ void ask_for_swap_interval(Window drawable)
     }
 }
 
-// --- .ico files -----------------------------------------------------------
-
-std::uint32_t read_le(const std::string& bytes, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
-Fl_RGB_Image* own_pixels(const std::vector<unsigned char>& rgba, int width, int height)
-{
-    unsigned char* pixels = new unsigned char[rgba.size()];
-    std::copy(rgba.begin(), rgba.end(), pixels);
-    Fl_RGB_Image* image = new Fl_RGB_Image(pixels, width, height, 4);
-    image->alloc_array = 1;
-    return image;
-}
-
-// A 32-bit BMP entry: an info header, then BGRA rows from the bottom up; its
-// height counts the colour rows and the AND mask's rows together.
-Fl_RGB_Image* decode_bmp(const std::string& entry)
-{
-    if (entry.size() < 40)
-        return nullptr;
-    const std::uint32_t header_size = read_le(entry, 0, 4);
-    const int width = static_cast<std::int32_t>(read_le(entry, 4, 4));
-    const int height = static_cast<std::int32_t>(read_le(entry, 8, 4)) / 2;
-    const std::uint32_t bits = read_le(entry, 14, 2);
-    const std::uint32_t compression = read_le(entry, 16, 4);
-    if (header_size < 40 || bits != 32 || compression != 0 || width <= 0 || width > 256 ||
-        height <= 0 || height > 256)
-        return nullptr;
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (entry.size() < header_size + row * static_cast<std::size_t>(height))
-        return nullptr;
-    std::vector<unsigned char> rgba(row * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::size_t from = header_size + row * static_cast<std::size_t>(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const std::size_t in = from + static_cast<std::size_t>(x) * 4;
-            unsigned char* out = &rgba[row * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * 4];
-            out[0] = static_cast<unsigned char>(entry[in + 2]);
-            out[1] = static_cast<unsigned char>(entry[in + 1]);
-            out[2] = static_cast<unsigned char>(entry[in]);
-            out[3] = static_cast<unsigned char>(entry[in + 3]);
-        }
-    }
-    return own_pixels(rgba, width, height);
-}
-
-Fl_RGB_Image* decode_png(const std::string& entry)
-{
-    auto image = std::make_unique<Fl_PNG_Image>(
-        nullptr, reinterpret_cast<const unsigned char*>(entry.data()), static_cast<int>(entry.size()));
-    if (image->fail() || image->w() <= 0 || image->h() <= 0)
-        return nullptr;
-    return image.release();
-}
-
-// The file's entry of the wanted size, else its first, at the wanted size.
-Fl_RGB_Image* decode_ico(const std::string& file, int width, int height)
-{
-    const std::size_t directory_entry = 16;
-    if (file.size() < 6 || read_le(file, 0, 2) != 0 || read_le(file, 2, 2) != 1)
-        return nullptr;
-    const std::size_t count = read_le(file, 4, 2);
-    if (count == 0 || file.size() < 6 + count * directory_entry)
-        return nullptr;
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = 6 + i * directory_entry;
-        const int entry_width = read_le(file, at, 1) ? static_cast<int>(read_le(file, at, 1)) : 256;
-        const int entry_height = read_le(file, at + 1, 1) ? static_cast<int>(read_le(file, at + 1, 1)) : 256;
-        if (entry_width == width && entry_height == height) {
-            chosen = i;
-            break;
-        }
-    }
-    const std::size_t at = 6 + chosen * directory_entry;
-    const std::size_t size = read_le(file, at + 8, 4);
-    const std::size_t offset = read_le(file, at + 12, 4);
-    if (offset > file.size() || size > file.size() - offset)
-        return nullptr;
-    const std::string entry = file.substr(offset, size);
-    const bool is_png = entry.compare(0, 4, "\x89PNG") == 0;
-    std::unique_ptr<Fl_RGB_Image> image(is_png ? decode_png(entry) : decode_bmp(entry));
-    if (!image || (image->w() == width && image->h() == height))
-        return image.release();
-    return static_cast<Fl_RGB_Image*>(image->copy(width, height));
-}
-
-std::string read_file(LPCSTR name)
-{
-    std::ifstream file(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 // --- window classes and windows --------------------------------------------
@@ -444,15 +352,37 @@ HGDIOBJ GetStockObject(int)
     return &stock_object;
 }
 
+namespace {
+
+std::string read_file(LPCSTR name)
+{
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// FLTK's copy scales the picture to the size the caller asked for.
+Fl_RGB_Image* fltk_image(const icon_picture& picture, int width, int height)
+{
+    unsigned char* pixels = new unsigned char[picture.rgba.size()];
+    std::copy(picture.rgba.begin(), picture.rgba.end(), pixels);
+    auto image = std::make_unique<Fl_RGB_Image>(pixels, picture.width, picture.height, 4);
+    image->alloc_array = 1;
+    if (picture.width == width && picture.height == height)
+        return image.release();
+    return static_cast<Fl_RGB_Image*>(image->copy(width, height));
+}
+
+}  // namespace
+
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT flags)
 {
     if (type != IMAGE_ICON || !(flags & LR_LOADFROMFILE) || !name)
         return nullptr;
-    Fl_RGB_Image* image = decode_ico(read_file(name), width, height);
-    if (!image)
+    const std::optional<icon_picture> picture = read_icon(read_file(name), width, height);
+    if (!picture)
         return nullptr;
     icon* loaded = new icon();
-    loaded->image.reset(image);
+    loaded->image.reset(fltk_image(*picture, width, height));
     return loaded;
 }
 

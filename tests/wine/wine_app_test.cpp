@@ -8,7 +8,6 @@
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <png.h>
@@ -30,8 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "osmesa_context.h"
-#include "pty_receiver.h"
+#include "reference_frame.h"
 #include "sentences.h"
 #include "virtual_display.h"
 
@@ -144,57 +142,6 @@ public:
 private:
     pid_t pid_;
 };
-
-// The frame the dashboard draws for the fed sentence on a connected port,
-// drawn off-screen by the same code into a buffer of the client area's size,
-// the same stretch of screen space that the window's GL context makes. Rows
-// top first.
-std::vector<unsigned char> reference_frame(int width, int height)
-{
-    pty_receiver receiver;
-    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
-    std::vector<unsigned char> rgb;
-    {
-        osmesa_context context(width, height);
-        gui dashboard;
-        receiver.send_line(worked_example);
-        context.clear();
-        dashboard.draw();
-        glFinish();
-        // The screen point whose buffer pixel is (x, y) exactly.
-        for (int y = height - 1; y >= 0; --y) {
-            for (int x = 0; x < width; ++x) {
-                const auto pixel =
-                    context.pixel((x * 1000 + width - 1) / width, (y * 500 + height - 1) / height);
-                rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
-            }
-        }
-    }
-    unsetenv("FIXWATCH_COM5");
-    return rgb;
-}
-
-// Share of the pixels whose colour differs from the reference by more than
-// rounding.
-double mismatch(const screen_region& shown, const std::vector<unsigned char>& reference)
-{
-    int differing = 0;
-    for (int row = 0; row < shown.height(); ++row) {
-        for (int column = 0; column < shown.width(); ++column) {
-            const auto pixel = shown.at(shown.x() + column, shown.y() + row);
-            const unsigned char* expected =
-                &reference[(static_cast<std::size_t>(row) * static_cast<std::size_t>(shown.width()) +
-                            static_cast<std::size_t>(column)) * 3];
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(pixel[c] - expected[c]) > 16) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-    }
-    return static_cast<double>(differing) / (shown.width() * shown.height());
-}
 
 void save_png(const screen_region& shot, const std::string& path)
 {
@@ -313,7 +260,7 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_GT(area.y, window.y);
     EXPECT_EQ(area.y + area.height, window.y + window.height);
 
-    const std::vector<unsigned char> reference = reference_frame(area.width, area.height);
+    const std::vector<unsigned char> reference = reference_frame(worked_example, area.width, area.height);
     double differing = 1;
     const bool shown = eventually(
         [&] {

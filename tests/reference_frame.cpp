@@ -1,0 +1,56 @@
+#include "reference_frame.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+
+#include "gl_state.h"
+#include "gui.h"
+#include "osmesa_context.h"
+#include "sentences.h"
+
+std::vector<unsigned char> reference_frame(const std::string& sentence, int width, int height)
+{
+    osmesa_context context(width, height);
+    gui dashboard;
+    receive(*dashboard.gps, sentence);
+    context.clear();
+    dashboard.draw_layers();
+    glFinish();
+    std::vector<unsigned char> rgb;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            // The screen point whose buffer pixel is (x, y) exactly.
+            const auto pixel = context.pixel((x * screen_width + width - 1) / width,
+                                             (y * screen_height + height - 1) / height);
+            rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
+        }
+    }
+    return rgb;
+}
+
+double mismatch(const screen_region& shown, const std::vector<unsigned char>& reference,
+                const box& where)
+{
+    int differing = 0;
+    for (int y = where.y; y < where.y + where.height; ++y) {
+        const int row = shown.height() - 1 - y;
+        for (int x = where.x; x < where.x + where.width; ++x) {
+            const auto pixel = shown.at(shown.x() + x, shown.y() + row);
+            const std::size_t at = static_cast<std::size_t>(row * shown.width() + x) * 3;
+            const unsigned char* expected = &reference[at];
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(pixel[c] - expected[c]) > 16) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return static_cast<double>(differing) / (where.width * where.height);
+}
+
+double mismatch(const screen_region& shown, const std::vector<unsigned char>& reference)
+{
+    return mismatch(shown, reference, {0, 0, shown.width(), shown.height()});
+}
