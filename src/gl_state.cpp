@@ -1,5 +1,6 @@
 #include "gl_state.h"
 
+#include "layout.h"
 #include "platform/gl_api.h"
 
 void set_fixed_gl_state()
@@ -11,7 +12,7 @@ void set_fixed_gl_state()
     glEnable(GL_TEXTURE_2D);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, screen_width, 0, screen_height, -1, 1);
+    glOrtho(0, layout::screen_width, 0, layout::screen_height, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

@@ -2,11 +2,6 @@
 // current: by the program's window and by every off-screen context alike.
 #pragma once
 
-// The drawing's coordinate space, origin bottom-left. The window's drawing
-// area has the same size in pixels, so one unit is one pixel.
-constexpr int screen_width = 1000;
-constexpr int screen_height = 500;
-
 // Transparent black clear colour, no depth test, alpha blending, 2D
 // texturing, and screen space as an orthographic projection with an identity
 // model-view pushed once.

@@ -6,8 +6,10 @@
 
 namespace layout {
 
-constexpr float screen_width = 1000;
-constexpr float screen_height = 500;
+// The drawing's coordinate space. The window's drawing area has the same size
+// in pixels, so one unit is one pixel.
+constexpr int screen_width = 1000;
+constexpr int screen_height = 500;
 
 // Where a panel region takes its colour from.
 enum class tint { keep, green, link, north, south, west, east };

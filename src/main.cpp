@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gl_state.h"
+#include "layout.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -21,8 +22,8 @@ const char icon_file[] = "tern.ico";
 const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_VISIBLE;
 const int window_x = 20;
 const int window_y = 20;
-const int window_width = screen_width;
-const int window_height = screen_height;
+const int window_width = layout::screen_width;
+const int window_height = layout::screen_height;
 
 const char about_caption[] = "About Fixwatch";
 const char* const about_lines[] = {

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include "gl_state.h"
+#include "layout.h"
 
 osmesa_context::osmesa_context(int width, int height)
     : width_(width),
@@ -43,8 +44,8 @@ void osmesa_context::clear()
 std::array<unsigned char, 4> osmesa_context::pixel(int x, int y)
 {
     glFinish();
-    const int column = static_cast<int>(x * width_ / static_cast<double>(screen_width));
-    const int row = static_cast<int>(y * height_ / static_cast<double>(screen_height));
+    const int column = static_cast<int>(x * width_ / static_cast<double>(layout::screen_width));
+    const int row = static_cast<int>(y * height_ / static_cast<double>(layout::screen_height));
     if (column < 0 || column >= width_ || row < 0 || row >= height_)
         throw std::out_of_range("pixel outside the buffer");
     const unsigned char* rgba = &buffer_[(static_cast<size_t>(row) * width_ + column) * 4];

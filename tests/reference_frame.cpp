@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "gl_state.h"
+#include "layout.h"
 #include "gui.h"
 #include "osmesa_context.h"
 #include "sentences.h"
@@ -21,8 +21,8 @@ std::vector<unsigned char> reference_frame(const std::string& sentence, int widt
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             // The screen point whose buffer pixel is (x, y) exactly.
-            const auto pixel = context.pixel((x * screen_width + width - 1) / width,
-                                             (y * screen_height + height - 1) / height);
+            const auto pixel = context.pixel((x * layout::screen_width + width - 1) / width,
+                                             (y * layout::screen_height + height - 1) / height);
             rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
         }
     }
