@@ -190,7 +190,7 @@ private:
 
 struct unusable_device {
     const char* what;
-    const char* name;
+    std::string path;
     const char* state;
 };
 
@@ -200,22 +200,18 @@ TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
     fs::create_directory(scratch / "directory");
     ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
     const unusable_device devices[] = {
-        {"a missing device", "missing", "cannot open: no such device"},
-        {"a directory", "directory", "not a serial device (a directory)"},
-        {"a named pipe", "pipe", "not a serial device (a named pipe)"},
+        {"a missing device", scratch / "missing", "cannot open: no such device"},
+        {"a directory", scratch / "directory", "not a serial device (a directory)"},
+        {"a named pipe", scratch / "pipe", "not a serial device (a named pipe)"},
+        {"a device that is not a terminal", "/dev/null", "not a serial device"},
     };
     for (const unusable_device& device : devices) {
-        const std::string path = scratch / device.name;
-        polling_process poller(path);
+        polling_process poller(device.path);
         poller.frames(3);
-        EXPECT_EQ(poller.lines(),
-                  (std::vector<std::string>{mapped(path), said(path + ": " + device.state)}))
-            << device.what;
+        const std::vector<std::string> expected = {mapped(device.path),
+                                                   said(device.path + ": " + device.state)};
+        EXPECT_EQ(poller.lines(), expected) << device.what;
     }
-    polling_process poller("/dev/null");
-    poller.frames(3);
-    EXPECT_EQ(poller.lines(), (std::vector<std::string>{
-                                  mapped("/dev/null"), said("/dev/null: not a serial device")}));
 }
 
 TEST(PortReport, DefaultDeviceIsNamedWithTheVariableThatChangesIt)
@@ -238,8 +234,9 @@ TEST(PortReport, PortHeldByAnotherProgram)
     polling_process poller(receiver.path());
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{mapped(receiver.path()),
-                                        said(receiver.path() + ": cannot open: held by another program")}));
+              (std::vector<std::string>{
+                  mapped(receiver.path()),
+                  said(receiver.path() + ": cannot open: held by another program")}));
 }
 
 // A serial device as Debian makes it: read and write for root and the group

@@ -113,5 +113,6 @@ void report_open_failure(const std::string& device, int error)
 
 void report_lost(const std::string& device)
 {
-    report_state(device, "lost: the line hung up (receiver unplugged, switched off or out of reach)");
+    report_state(device,
+                 "lost: the line hung up (receiver unplugged, switched off or out of reach)");
 }
