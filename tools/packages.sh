@@ -1,10 +1,17 @@
-# The Debian packages that building, running and testing Fixwatch need.
-fixwatch_packages=(
-  cmake g++ clang libclang-rt-14-dev make pkg-config
-  libgtest-dev libbenchmark-dev
-  libgl-dev libosmesa6-dev libpng-dev
-  libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
-  xvfb xauth xdotool x11-utils imagemagick
+# The Debian packages Fixwatch needs, in two sets.
+
+# Building and running the program and the simulated receiver, and the demo of
+# tools/run.sh on a virtual display.
+fixwatch_run_packages=(
+  cmake g++ make
+  libpng-dev libfltk1.3-dev fluid libx11-dev libgl-dev libgl1-mesa-dri
+  xvfb x11-utils xdotool imagemagick
+)
+
+# The tests, the benchmarks, the developers' tools and the Windows stage.
+fixwatch_test_packages=(
+  clang libclang-rt-14-dev pkg-config
+  libgtest-dev libbenchmark-dev libosmesa6-dev xauth
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 googletest wine64
   # Loaded at run time by Wine's X11 driver, which only recommends them.
@@ -12,11 +19,12 @@ fixwatch_packages=(
   libxxf86vm1
 )
 
-# Installs whatever of the list is missing; quiet, and a no-op when all is there.
+# Installs whatever of the packages named is missing; quiet, and a no-op when
+# all is there.
 install_packages() {
   local missing=()
   local package
-  for package in "${fixwatch_packages[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
   done
   if ((${#missing[@]})); then

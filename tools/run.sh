@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what Fixwatch needs on Debian 12, builds it, and starts it fed by
-# the simulated receiver. Without a display it runs the demo on a virtual one
-# for a while and saves a screenshot.
+# Installs what building and running Fixwatch need on Debian 12 (not what the
+# tests need), builds the program and the simulated receiver, and starts
+# Fixwatch fed by the simulated receiver. Without a display it runs the demo on
+# a virtual one for a while and saves a screenshot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-install_packages
+install_packages "${fixwatch_run_packages[@]}"
 
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DFIXWATCH_DEVELOPMENT=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 
 link=/tmp/fixwatch-sim/COM5

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-install_packages
+install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
 jobs=$(nproc)
 
@@ -14,7 +14,7 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -DFIXWATCH_SANITIZE=ON -DCMAKE
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DFIXWATCH_DEVELOPMENT=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -25,7 +25,12 @@
 //   termios counterpart and are kept only to be read back.
 // - The line ignores the modem's carrier (CLOCAL): a receiver need not drive
 //   DCD for the port to open and read.
+//
+// Every open and every hang-up is told to port_report, which says on standard
+// error what a user needs to know when the port does not work.
 #include "platform/serial_api.h"
+
+#include "platform/port_report.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,6 +47,7 @@
 namespace {
 
 struct port {
+    std::string device;
     int fd;
     bool readable;
     bool writable;
@@ -155,6 +161,12 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline)
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+void lose_line(port& p)
+{
+    p.line_error = true;
+    report_lost(p.device);
+}
+
 // Waits until the descriptor is ready for `events`, the deadline passes
 // (false, no error) or the line hangs up (false, line_error set).
 bool wait_ready(port& p, short events, int timeout_ms)
@@ -170,7 +182,7 @@ bool wait_ready(port& p, short events, int timeout_ms)
             return false;
         if (request.revents & events)
             return true;
-        p.line_error = true;  // POLLHUP, POLLERR or POLLNVAL without data
+        lose_line(p);  // POLLHUP, POLLERR or POLLNVAL without data
         return false;
     }
 }
@@ -191,20 +203,30 @@ int read_timeout_ms(const COMMTIMEOUTS& timeouts, DWORD to_read)
     return total > 0x7fffffff ? 0x7fffffff : static_cast<int>(total);
 }
 
+// "FIXWATCH_COMn" for a name "\\.\COMn" (n from 1 to 999), else empty.
+std::string com_variable(const std::string& win32_name)
+{
+    const std::string prefix = com_prefix;
+    if (win32_name.compare(0, prefix.size(), prefix) != 0)
+        return "";
+    const std::string number = win32_name.substr(prefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
+        number.size() > 3 || std::atoi(number.c_str()) < 1)
+        return "";
+    return "FIXWATCH_COM" + number;
+}
+
 }  // namespace
 
 std::string posix_device_path(const std::string& win32_name)
 {
-    const std::string prefix = com_prefix;
-    if (win32_name.compare(0, prefix.size(), prefix) != 0)
+    const std::string variable = com_variable(win32_name);
+    if (variable.empty())
         return win32_name;
-    const std::string number = win32_name.substr(prefix.size());
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
-        number.size() > 3 || std::atoi(number.c_str()) < 1)
-        return win32_name;
-    if (const char* mapped = std::getenv(("FIXWATCH_COM" + number).c_str()))
+    if (const char* mapped = std::getenv(variable.c_str()))
         return mapped;
-    return "/dev/ttyS" + std::to_string(std::atoi(number.c_str()) - 1);
+    const int number = std::atoi(win32_name.c_str() + std::strlen(com_prefix));
+    return "/dev/ttyS" + std::to_string(number - 1);
 }
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBUTES*,
@@ -215,23 +237,32 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBU
     if (creation != OPEN_EXISTING || (!readable && !writable))
         return INVALID_HANDLE_VALUE;
 
+    const std::string device = posix_device_path(name);
+    const std::string variable = com_variable(name);
+    if (!variable.empty())
+        report_device_choice(name, variable, device);
+
     const int mode = readable && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
     // Non-blocking: neither the open nor a read may wait on the modem lines.
-    const int fd = open(posix_device_path(name).c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = open(device.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        report_open_failure(device, errno);
         return INVALID_HANDLE_VALUE;
+    }
 
     // TIOCEXCL keeps other users out, but not root; the advisory lock keeps
     // out every other opener that asks for the port exclusively, root too.
     if (share_mode == 0) {
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            report_open_failure(device, errno);
             close(fd);
             return INVALID_HANDLE_VALUE;
         }
         ioctl(fd, TIOCEXCL);
     }
+    report_opened(device, fd);
 
-    port* p = new port{fd, readable, writable, false, DCB{}, COMMTIMEOUTS{}};
+    port* p = new port{device, fd, readable, writable, false, DCB{}, COMMTIMEOUTS{}};
     p->settings.DCBlength = sizeof(DCB);
     return p;
 }
@@ -307,7 +338,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read_count, O
             continue;
         if (result < 0 && errno == EAGAIN)
             return TRUE;  // woken without data: the same as a time-out
-        p->line_error = true;  // end of file or EIO: the far end hung up
+        lose_line(*p);  // end of file or EIO: the far end hung up
         return FALSE;
     }
 }
@@ -334,7 +365,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written, O
         if (result < 0 && errno == EAGAIN && wait_ready(*p, POLLOUT, timeout_ms > 0 ? timeout_ms : -1))
             continue;
         if (result < 0 && errno != EAGAIN)
-            p->line_error = true;
+            lose_line(*p);
         break;
     }
     if (written)

@@ -43,7 +43,10 @@ const char usage[] =
     "  --replay FILE   the bytes of a capture ('#' header lines skipped), once\n"
     "  --loop          with --replay: over and over\n"
     "\n"
-    "It stops on SIGINT or SIGTERM and removes its link.\n";
+    "It stops on SIGINT or SIGTERM and removes its link.\n"
+    "\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n";
 
 struct options {
     std::string link = "/tmp/fixwatch-sim/COM5";
@@ -160,6 +163,10 @@ int main(int argc, char** argv)
     options chosen;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << usage;
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n";
         return 0;
     }
     if (!parse(argc, argv, chosen)) {

@@ -32,7 +32,8 @@ const char usage[] =
     "  --out FILE.png   where to write the picture\n"
     "  --no-receiver    leave the port missing: the link caption reads not\n"
     "                   connected; one frame is drawn and sentences are ignored\n"
-    "  --help           show this text\n";
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n";
 
 // A path that can never be opened, since /dev/null is not a directory.
 const char missing_port[] = "/dev/null/fixwatch-no-receiver";
@@ -118,6 +119,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::cout << usage;
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "fixwatch-snapshot " FIXWATCH_VERSION "\n";
             return 0;
         }
     }

@@ -1,0 +1,21 @@
+// What a user is told about the serial port, on standard error: once, which
+// device a Windows port name stands for and why; then one line each time the
+// port's state changes (opened, cannot be opened and why, lost). A port that
+// is opened and closed for every frame in the same state says nothing more.
+#pragma once
+
+#include <string>
+
+// Once per name: `device` is what `win32_name` stands for, taken from the
+// environment variable `variable` when that is set, else the default.
+void report_device_choice(const std::string& win32_name, const std::string& variable,
+                          const std::string& device);
+
+// The device opened as `fd`: a serial line, or something that is not one.
+void report_opened(const std::string& device, int fd);
+
+// Opening the device failed with the system's error number `error`.
+void report_open_failure(const std::string& device, int error);
+
+// The open line hung up.
+void report_lost(const std::string& device);

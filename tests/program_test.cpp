@@ -1,0 +1,156 @@
+// The programs as a user starts them: the arguments they answer and refuse,
+// and what Fixwatch says on standard error about its port while it runs.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pty_receiver.h"
+#include "virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char fed_sentence[] =
+    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+
+std::string contents(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    return text;
+}
+
+// A program started with its standard output and error kept in files.
+class started_program {
+public:
+    explicit started_program(std::vector<std::string> arguments)
+        : out_(std::tmpfile()), err_(std::tmpfile())
+    {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fileno(out_), STDOUT_FILENO);
+            dup2(fileno(err_), STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~started_program()
+    {
+        if (pid_ > 0)
+            stop();
+        std::fclose(out_);
+        std::fclose(err_);
+    }
+    started_program(const started_program&) = delete;
+    started_program& operator=(const started_program&) = delete;
+
+    // Waits for the program's end; its exit code, or -1 if a signal ended it.
+    int exit_code()
+    {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void stop()
+    {
+        kill(pid_, SIGKILL);
+        exit_code();
+    }
+    std::string out() const { return contents(out_); }
+    std::string err() const { return contents(err_); }
+
+private:
+    std::FILE* out_;
+    std::FILE* err_;
+    pid_t pid_;
+};
+
+struct command_case {
+    std::vector<std::string> command;
+    int exit_code;
+    // The start of the answer: on standard output for exit code 0, on
+    // standard error otherwise, with the other stream empty.
+    std::string answer;
+};
+
+TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
+{
+    const std::string usage = "usage: fixwatch [--help | --version]\n";
+    const command_case cases[] = {
+        {{FIXWATCH_EXE, "--help"}, 0, usage},
+        {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_EXE, "--verbose"}, 2, "fixwatch: unexpected argument \"--verbose\"\n" + usage},
+        {{FIXWATCH_EXE, "COM5"}, 2, "fixwatch: unexpected argument \"COM5\"\n" + usage},
+        {{FIXWATCH_EXE, "--help", "--version"}, 2,
+         "fixwatch: unexpected argument \"--version\"\n" + usage},
+        {{FIXWATCH_SIM, "--help"}, 0, "usage: fixwatch-sim "},
+        {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_SIM, "--speed"}, 2, "usage: fixwatch-sim "},
+        {{FIXWATCH_SNAPSHOT, "--help"}, 0, "usage: fixwatch-snapshot "},
+        {{FIXWATCH_SNAPSHOT, "--version"}, 0, "fixwatch-snapshot " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_SNAPSHOT, "--size", "10"}, 2, "usage: fixwatch-snapshot "},
+    };
+    // Without a display: an answer must come before any window is tried.
+    unsetenv("DISPLAY");
+    for (const command_case& c : cases) {
+        started_program program(c.command);
+        const std::string what = c.command[0] + " " + c.command[1];
+        EXPECT_EQ(program.exit_code(), c.exit_code) << what;
+        const std::string answer = c.exit_code == 0 ? program.out() : program.err();
+        const std::string other = c.exit_code == 0 ? program.err() : program.out();
+        EXPECT_EQ(answer.compare(0, c.answer.size(), c.answer), 0) << what << ": " << answer;
+        EXPECT_EQ(other, "") << what;
+    }
+}
+
+std::vector<std::string> lines_starting(const std::string& text, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::string::size_type from = 0, end;
+    while ((end = text.find('\n', from)) != std::string::npos) {
+        if (text.compare(from, start.size(), start) == 0)
+            lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return lines;
+}
+
+// Five frames, each opening the port anew and taking one waiting sentence:
+// the device is named once and its opening said once.
+TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
+{
+    virtual_display display;
+    pty_receiver receiver;
+    for (int frame = 0; frame < 5; ++frame)
+        receiver.send_line(fed_sentence);
+    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
+    started_program fixwatch({FIXWATCH_EXE});
+    unsetenv("FIXWATCH_COM5");
+    ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
+    fixwatch.stop();
+    EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
+              (std::vector<std::string>{
+                  "fixwatch: \\\\.\\COM5 is " + receiver.path() + " (from FIXWATCH_COM5)",
+                  "fixwatch: " + receiver.path() + ": opened",
+              }));
+}
+
+}  // namespace
