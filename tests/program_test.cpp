@@ -144,6 +144,9 @@ TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
     setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
     started_program fixwatch({FIXWATCH_EXE});
     unsetenv("FIXWATCH_COM5");
+    // The sentences reach the line a moment after they are written, so the
+    // line counts as read only once the program has opened it.
+    ASSERT_TRUE(eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
     ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
     fixwatch.stop();
     EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
