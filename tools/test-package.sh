@@ -36,7 +36,9 @@ desktop-file-validate build/packaging/fixwatch.desktop
 # the validation holds as long as it names no error.
 metainfo_report=$(appstreamcli validate --no-net packaging/fixwatch.metainfo.xml || true)
 echo "$metainfo_report"
-! grep -q '^E:' <<<"$metainfo_report"
+if grep -q '^E:' <<<"$metainfo_report"; then
+  exit 1
+fi
 
 # The minimal system, made once and reused; its package lists are renewed on
 # each run so that the archive's current versions are installed.
