@@ -17,6 +17,9 @@ fixwatch_test_packages=(
   # Loaded at run time by Wine's X11 driver, which only recommends them.
   fonts-wine libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1
   libxxf86vm1
+  # Packaging and its checks: the Debian package's validators, the minimal
+  # Debian 12 for the clean-system test, and the Windows installer.
+  dpkg-dev lintian desktop-file-utils appstream debootstrap nsis
 )
 
 # Installs whatever of the packages named is missing; quiet, and a no-op when
