@@ -51,7 +51,7 @@ std::array<unsigned char, 3> screen_region::at(int x, int y) const
     return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
-virtual_display::virtual_display()
+virtual_display::virtual_display(const std::string& screen)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -63,7 +63,7 @@ virtual_display::virtual_display()
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -47,8 +47,9 @@ private:
 class virtual_display {
 public:
     // Starts Xvfb on a display number it picks itself and returns once the
-    // server accepts connections; DISPLAY names it from then on.
-    virtual_display();
+    // server accepts connections; DISPLAY names it from then on. The screen
+    // is given as Xvfb takes it, width x height x depth.
+    explicit virtual_display(const std::string& screen = "1280x1024x24");
     ~virtual_display();
     virtual_display(const virtual_display&) = delete;
     virtual_display& operator=(const virtual_display&) = delete;

@@ -3,7 +3,7 @@ fixwatch_packages=(
   cmake g++ clang libclang-rt-14-dev make pkg-config
   libgtest-dev libbenchmark-dev
   libgl-dev libosmesa6-dev libpng-dev
-  libfltk1.3-dev fluid libx11-dev libgl1-mesa-dri
+  libfltk1.3-dev fluid libx11-dev libxrandr-dev libxdamage-dev libgl1-mesa-dri
   xvfb xauth xdotool x11-utils imagemagick
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 googletest wine64
