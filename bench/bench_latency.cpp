@@ -15,6 +15,7 @@
 // nothing reads the screen back.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -107,6 +108,10 @@ pid_t spawn(const std::string& command, const std::string& port)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        // The table is the output; what the programs say would break it up.
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
         setenv("PORT", port.c_str(), 1);
         setenv("FIXWATCH_COM5", port.c_str(), 1);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -28,7 +28,7 @@ daemon="exec gpsd -N -n -b -S $daemon_port \"\$PORT\""
 programs=(--program Fixwatch "cd '$PWD/build-bench' && exec ./fixwatch" --content 1000 500 --idle)
 if (($# > 0)); then
   baseline=$(cd "$1" && pwd)
-  programs+=(--program "Fixwatch ($1)" "cd '$baseline' && exec ./fixwatch" --content 1000 500 --idle)
+  programs+=(--program "Fixwatch (baseline)" "cd '$baseline' && exec ./fixwatch" --content 1000 500 --idle)
 fi
 programs+=(--program xgps "exec xgps 127.0.0.1:$daemon_port" --daemon "$daemon" --reference)
 programs+=(--program xgpsspeed "exec xgpsspeed --speedunits kmh --host 127.0.0.1 --port $daemon_port" --daemon "$daemon")

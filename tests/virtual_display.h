@@ -82,6 +82,11 @@ public:
 
     screen_region grab(int x, int y, int width, int height);
 
+    // How many frames are drawn into the window within the time given, as
+    // told by its damage; damage within a couple of milliseconds is one
+    // frame.
+    int frames_drawn(Window id, std::chrono::milliseconds during);
+
     // WM_DELETE_WINDOW, the request a window manager sends when the user
     // clicks the close box.
     void request_close(Window id);

@@ -603,22 +603,30 @@ int display_mode(const PIXELFORMATDESCRIPTOR& request)
     return mode;
 }
 
-// The screen's refresh rate as X reports it, 60 Hz where it reports none
-// (a virtual screen has no rate).
-std::chrono::steady_clock::duration refresh_period()
+using swap_clock = std::chrono::steady_clock;
+
+// The screen's refresh rate as X reports it, 0 where it reports none (a
+// virtual screen has no rate).
+int refresh_rate()
 {
-    const int fallback_rate = 60;
-    int rate = 0;
     int event_base = 0;
     int error_base = 0;
     if (!XRRQueryExtension(fl_display, &event_base, &error_base))
-        return std::chrono::seconds(1) / fallback_rate;
-    if (XRRScreenConfiguration* screen = XRRGetScreenInfo(fl_display, DefaultRootWindow(fl_display))) {
-        rate = XRRConfigCurrentRate(screen);
-        XRRFreeScreenConfigInfo(screen);
-    }
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
-           (rate > 0 ? rate : fallback_rate);
+        return 0;
+    XRRScreenConfiguration* screen = XRRGetScreenInfo(fl_display, DefaultRootWindow(fl_display));
+    if (!screen)
+        return 0;
+    const int rate = XRRConfigCurrentRate(screen);
+    XRRFreeScreenConfigInfo(screen);
+    return rate;
+}
+
+swap_clock::duration refresh_period()
+{
+    const int fallback_rate = 60;
+    const int rate = refresh_rate();
+    const swap_clock::duration second = std::chrono::seconds(1);
+    return second / (rate > 0 ? rate : fallback_rate);
 }
 
 gl_context* current_context = nullptr;
@@ -680,8 +688,8 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     const Window drawable = fl_xid(dc->owner->area);
     if (!glXMakeCurrent(fl_display, drawable, context->glx))
         return FALSE;
-    context->swap_period = ask_for_swap_interval(drawable) ? std::chrono::steady_clock::duration::zero()
-                                                           : refresh_period();
+    context->swap_period =
+        ask_for_swap_interval(drawable) ? swap_clock::duration::zero() : refresh_period();
     current_context = context;
     return TRUE;
 }
@@ -706,7 +714,7 @@ BOOL SwapBuffers(HDC dc)
     // instead, as a driver that waits would.
     if (current_context) {
         std::this_thread::sleep_until(current_context->last_swap + current_context->swap_period);
-        current_context->last_swap = std::chrono::steady_clock::now();
+        current_context->last_swap = swap_clock::now();
     }
     glXSwapBuffers(fl_display, fl_xid(dc->owner->area));
     return TRUE;
