@@ -30,6 +30,8 @@ const char fed_sentence[] =
     "$GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W*74";
 const char main_title[] = "Fixwatch";
 const char about_title[] = "About Fixwatch";
+// /dev/null is no directory, so nothing below it can be opened.
+const char missing_port[] = "/dev/null/fixwatch-no-receiver";
 
 constexpr int screen_width = 1000;
 constexpr int screen_height = 500;
@@ -148,12 +150,14 @@ protected:
     }
 
     // Starts the program in a directory of its own, with or without the
-    // icon file beside it, and returns its window once it is on screen.
-    window_box start(bool with_icon)
+    // icon file beside it, and returns its window once it is on screen. The
+    // receiver is the feeder unless another port is given.
+    window_box start(bool with_icon, const char* port = nullptr)
     {
         if (with_icon)
             std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
-        program_ = std::make_unique<running_program>(FIXWATCH_EXE, directory_, feeder_.path());
+        program_ = std::make_unique<running_program>(FIXWATCH_EXE, directory_,
+                                                     port ? port : feeder_.path());
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
         return window;
@@ -260,6 +264,24 @@ TEST_F(Application, CloseBoxQuits)
 {
     const window_box window = start(false);
     display_->request_close(window.id);
+    EXPECT_EQ(exit_code(), 0);
+}
+
+// Without a receiver nothing but the buffer swap holds the loop back. The
+// virtual screen reports no refresh rate, so swaps keep to 60 a second; the
+// bound is a quarter more, which a slow machine cannot break (it only draws
+// fewer), while a loop that does not wait draws a hundred or more a second.
+TEST_F(Application, FramesComeNoFasterThanTheScreenRefreshes)
+{
+    const window_box window = start(false, missing_port);
+    const window_box area = drawing_area(window);
+    using clock = std::chrono::steady_clock;
+    const auto from = clock::now();
+    const int frames = display_->frames_drawn(area.id, 2s);
+    const double seconds = std::chrono::duration<double>(clock::now() - from).count();
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, seconds * 60 * 1.25 + 1);
+    press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
 }
 

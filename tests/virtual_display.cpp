@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,7 +53,7 @@ std::array<unsigned char, 3> screen_region::at(int x, int y) const
     return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
-virtual_display::virtual_display()
+virtual_display::virtual_display(const std::string& screen)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -64,7 +65,7 @@ virtual_display::virtual_display()
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -111,6 +112,39 @@ std::vector<window_box> virtual_display::children(Window id)
     if (list)
         XFree(list);
     return found;
+}
+
+int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
+{
+    int event_base = 0;
+    int error_base = 0;
+    if (!XDamageQueryExtension(connection_, &event_base, &error_base))
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
+    XSync(connection_, False);
+    using clock = std::chrono::steady_clock;
+    const auto same_frame = std::chrono::milliseconds(2);
+    const auto until = clock::now() + during;
+    auto last = clock::time_point::min();
+    int frames = 0;
+    for (auto now = clock::now(); now < until; now = clock::now()) {
+        while (XPending(connection_)) {
+            XEvent event;
+            XNextEvent(connection_, &event);
+            if (event.type != event_base + XDamageNotify)
+                continue;
+            XDamageSubtract(connection_, damage, None, None);
+            if (now - last > same_frame)
+                ++frames;
+            last = now;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+        pollfd request = {ConnectionNumber(connection_), POLLIN, 0};
+        poll(&request, 1, static_cast<int>(left.count()) + 1);
+    }
+    XDamageDestroy(connection_, damage);
+    XSync(connection_, False);
+    return frames;
 }
 
 std::vector<window_box> virtual_display::top_windows()

@@ -47,8 +47,9 @@ private:
 class virtual_display {
 public:
     // Starts Xvfb on a display number it picks itself and returns once the
-    // server accepts connections; DISPLAY names it from then on.
-    virtual_display();
+    // server accepts connections; DISPLAY names it from then on. The screen
+    // is given as Xvfb takes it, width x height x depth.
+    explicit virtual_display(const std::string& screen = "1280x1024x24");
     ~virtual_display();
     virtual_display(const virtual_display&) = delete;
     virtual_display& operator=(const virtual_display&) = delete;
@@ -80,6 +81,11 @@ public:
     std::vector<unsigned long> icon_pixels(Window id);
 
     screen_region grab(int x, int y, int width, int height);
+
+    // How many frames are drawn into the window within the time given, as
+    // told by its damage; damage within a couple of milliseconds is one
+    // frame.
+    int frames_drawn(Window id, std::chrono::milliseconds during);
 
     // WM_DELETE_WINDOW, the request a window manager sends when the user
     // clicks the close box.

@@ -4,14 +4,14 @@
 # tools/run.sh on a virtual display.
 fixwatch_run_packages=(
   cmake g++ make
-  libpng-dev libfltk1.3-dev fluid libx11-dev libgl-dev libgl1-mesa-dri
+  libpng-dev libfltk1.3-dev fluid libx11-dev libxrandr-dev libgl-dev libgl1-mesa-dri
   xvfb x11-utils xdotool imagemagick
 )
 
 # The tests, the benchmarks, the developers' tools and the Windows stage.
 fixwatch_test_packages=(
   clang libclang-rt-14-dev pkg-config
-  libgtest-dev libbenchmark-dev libosmesa6-dev xauth
+  libgtest-dev libbenchmark-dev libosmesa6-dev libxdamage-dev xauth
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 googletest wine64
   # Loaded at run time by Wine's X11 driver, which only recommends them.

@@ -19,7 +19,10 @@
 // - the close box posts WM_CLOSE and leaves the window alone; a menu
 //   command posts WM_COMMAND with its id;
 // - the GL context is a GLX context on the GL area's visual; FLTK is kept
-//   from making a context of its own current.
+//   from making a context of its own current. The visual has no depth,
+//   stencil or accumulation buffer, whatever the request says;
+// - SwapBuffers never comes sooner than one refresh period after the one
+//   before, where the driver does not wait for the retrace itself.
 // Leaves out: child windows, painting (WM_PAINT, GDI drawing), window
 // messages other than those above, resources (menus, icons and cursors
 // from the executable), cursors other than the arrow, menu changes after
@@ -37,8 +40,10 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <GL/glx.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -48,6 +53,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct menu_entry {
@@ -70,6 +76,9 @@ struct device_context {
 
 struct gl_context {
     GLXContext glx;
+    // Zero where the driver waits for the retrace itself.
+    std::chrono::steady_clock::duration swap_period;
+    std::chrono::steady_clock::time_point last_swap;
 };
 
 namespace {
@@ -246,21 +255,24 @@ bool has_extension(const char* list, const std::string& name)
 }
 
 // Windows drivers wait for the vertical retrace by default; ask GLX for the
-// same where the driver offers it.
-void ask_for_swap_interval(Window drawable)
+// same where the driver offers it. False where it does not.
+bool ask_for_swap_interval(Window drawable)
 {
     typedef void (*swap_interval_ext)(Display*, GLXDrawable, int);
     typedef int (*swap_interval_mesa)(unsigned int);
     const char* extensions = glXQueryExtensionsString(fl_display, DefaultScreen(fl_display));
     if (has_extension(extensions, "GLX_EXT_swap_control")) {
         if (auto set = reinterpret_cast<swap_interval_ext>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT"))))
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
             set(fl_display, drawable, 1);
+            return true;
+        }
     } else if (has_extension(extensions, "GLX_MESA_swap_control")) {
         if (auto set = reinterpret_cast<swap_interval_mesa>(
                 glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
-            set(1);
+            return set(1) == 0;
     }
+    return false;
 }
 
 }  // namespace
@@ -508,6 +520,9 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags)
 
 namespace {
 
+// No depth, stencil or accumulation buffer, whatever the request asks: the
+// shell never enables the depth test, and with a software rasteriser every
+// extra buffer costs memory and a clear on each frame.
 int display_mode(const PIXELFORMATDESCRIPTOR& request)
 {
     int mode = FL_RGB;
@@ -515,14 +530,36 @@ int display_mode(const PIXELFORMATDESCRIPTOR& request)
         mode |= FL_DOUBLE;
     if (request.cAlphaBits)
         mode |= FL_ALPHA;
-    if (request.cDepthBits)
-        mode |= FL_DEPTH;
-    if (request.cStencilBits)
-        mode |= FL_STENCIL;
-    if (request.cAccumBits)
-        mode |= FL_ACCUM;
     return mode;
 }
+
+using swap_clock = std::chrono::steady_clock;
+
+// The screen's refresh rate as X reports it, 0 where it reports none (a
+// virtual screen has no rate).
+int refresh_rate()
+{
+    int event_base = 0;
+    int error_base = 0;
+    if (!XRRQueryExtension(fl_display, &event_base, &error_base))
+        return 0;
+    XRRScreenConfiguration* screen = XRRGetScreenInfo(fl_display, DefaultRootWindow(fl_display));
+    if (!screen)
+        return 0;
+    const int rate = XRRConfigCurrentRate(screen);
+    XRRFreeScreenConfigInfo(screen);
+    return rate;
+}
+
+swap_clock::duration refresh_period()
+{
+    const int fallback_rate = 60;
+    const int rate = refresh_rate();
+    const swap_clock::duration second = std::chrono::seconds(1);
+    return second / (rate > 0 ? rate : fallback_rate);
+}
+
+gl_context* current_context = nullptr;
 
 }  // namespace
 
@@ -567,19 +604,23 @@ HGLRC wglCreateContext(HDC dc)
         return nullptr;
     const GLXContext glx = glXCreateContext(fl_display, visual, nullptr, True);
     XFree(visual);
-    return glx ? new gl_context{glx} : nullptr;
+    return glx ? new gl_context{glx, {}, {}} : nullptr;
 }
 
 BOOL wglMakeCurrent(HDC dc, HGLRC context)
 {
     if (!fl_display)
         return FALSE;
-    if (!dc || !context)
+    if (!dc || !context) {
+        current_context = nullptr;
         return glXMakeCurrent(fl_display, None, nullptr) ? TRUE : FALSE;
+    }
     const Window drawable = fl_xid(dc->owner->area);
     if (!glXMakeCurrent(fl_display, drawable, context->glx))
         return FALSE;
-    ask_for_swap_interval(drawable);
+    context->swap_period =
+        ask_for_swap_interval(drawable) ? swap_clock::duration::zero() : refresh_period();
+    current_context = context;
     return TRUE;
 }
 
@@ -588,6 +629,8 @@ BOOL wglDeleteContext(HGLRC context)
     if (!context || !fl_display)
         return FALSE;
     glXDestroyContext(fl_display, context->glx);
+    if (current_context == context)
+        current_context = nullptr;
     delete context;
     return TRUE;
 }
@@ -596,6 +639,13 @@ BOOL SwapBuffers(HDC dc)
 {
     if (!dc || !fl_display)
         return FALSE;
+    // Where the driver does not wait for the retrace, the loop would draw
+    // as fast as the rasteriser allows; wait out the refresh period here
+    // instead, as a driver that waits would.
+    if (current_context) {
+        std::this_thread::sleep_until(current_context->last_swap + current_context->swap_period);
+        current_context->last_swap = swap_clock::now();
+    }
     glXSwapBuffers(fl_display, fl_xid(dc->owner->area));
     return TRUE;
 }
