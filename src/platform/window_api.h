@@ -26,9 +26,9 @@ typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
 typedef std::uintptr_t UINT_PTR;
 
-struct window;
+struct shell_window;
 struct menu_node;
-typedef window* HWND;
+typedef shell_window* HWND;
 typedef menu_node* HMENU;
 typedef struct device_context* HDC;
 typedef struct gl_context* HGLRC;

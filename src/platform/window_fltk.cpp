@@ -71,7 +71,7 @@ struct icon {
 };
 
 struct device_context {
-    window* owner;
+    shell_window* owner;
 };
 
 struct gl_context {
@@ -96,7 +96,7 @@ protected:
 
 }  // namespace
 
-struct window {
+struct shell_window {
     WNDPROC procedure;
     Fl_Window* frame;
     Fl_Menu_Bar* bar;
@@ -113,7 +113,7 @@ namespace {
 const int menu_bar_height = 25;
 
 std::map<std::string, WNDCLASSA> classes;
-std::vector<window*> windows;
+std::vector<shell_window*> windows;
 std::deque<MSG> queue;
 bool quit_posted = false;
 int quit_code = 0;
@@ -133,12 +133,12 @@ bool is_window(HWND hwnd)
     return std::find(windows.begin(), windows.end(), hwnd) != windows.end();
 }
 
-window* window_of(Fl_Window* widget)
+shell_window* window_of(Fl_Window* widget)
 {
     if (!widget)
         return nullptr;
     const Fl_Window* top = widget->top_window();
-    for (window* candidate : windows) {
+    for (shell_window* candidate : windows) {
         if (candidate->frame == top)
             return candidate;
     }
@@ -182,7 +182,7 @@ WPARAM virtual_key(int key)
     return 0;
 }
 
-bool keys_go_to(const window& target)
+bool keys_go_to(const shell_window& target)
 {
     const bool menu_open = Fl::grab() != nullptr;
     const bool other_modal = Fl::modal() != nullptr && Fl::modal() != target.frame;
@@ -192,7 +192,7 @@ bool keys_go_to(const window& target)
 
 int dispatch_event(int event, Fl_Window* widget)
 {
-    window* target = window_of(widget);
+    shell_window* target = window_of(widget);
     if (target && event == FL_KEYDOWN && keys_go_to(*target)) {
         const WPARAM key = virtual_key(Fl::event_key());
         if (key)
@@ -205,16 +205,16 @@ int dispatch_event(int event, Fl_Window* widget)
 void on_close_box(Fl_Widget*, void* target)
 {
     if (Fl::event() == FL_CLOSE)
-        post(static_cast<window*>(target), WM_CLOSE, 0, 0);
+        post(static_cast<shell_window*>(target), WM_CLOSE, 0, 0);
 }
 
 void on_menu_command(Fl_Widget* bar, void* id)
 {
     const UINT_PTR command = reinterpret_cast<UINT_PTR>(id);
-    post(static_cast<window*>(bar->user_data()), WM_COMMAND, command & 0xffff, 0);
+    post(static_cast<shell_window*>(bar->user_data()), WM_COMMAND, command & 0xffff, 0);
 }
 
-void add_menu_items(const menu_node& node, window& target)
+void add_menu_items(const menu_node& node, shell_window& target)
 {
     for (const menu_entry& entry : node.entries) {
         target.labels.push_back(entry.text);
@@ -295,7 +295,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
         return nullptr;
     Fl::event_dispatch(dispatch_event);
 
-    window* created = new window();
+    shell_window* created = new shell_window();
     created->procedure = found->second.lpfnWndProc;
     created->dc.owner = created;
     const int bar_height = menu_bar ? menu_bar_height : 0;
