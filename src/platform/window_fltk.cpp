@@ -234,47 +234,6 @@ void add_menu_items(const menu_node& node, shell_window& target)
     }
 }
 
-bool matches(const MSG& msg, HWND hwnd, UINT first, UINT last)
-{
-    const bool any_code = first == 0 && last == 0;
-    return (!hwnd || msg.hwnd == hwnd) &&
-           (any_code || (msg.message >= first && msg.message <= last));
-}
-
-std::deque<MSG>::iterator find_message(HWND hwnd, UINT first, UINT last)
-{
-    return std::find_if(queue.begin(), queue.end(),
-                        [&](const MSG& msg) { return matches(msg, hwnd, first, last); });
-}
-
-bool has_extension(const char* list, const std::string& name)
-{
-    std::istringstream words(list ? list : "");
-    return std::find(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>(),
-                     name) != std::istream_iterator<std::string>();
-}
-
-// Windows drivers wait for the vertical retrace by default; ask GLX for the
-// same where the driver offers it. False where it does not.
-bool ask_for_swap_interval(Window drawable)
-{
-    typedef void (*swap_interval_ext)(Display*, GLXDrawable, int);
-    typedef int (*swap_interval_mesa)(unsigned int);
-    const char* extensions = glXQueryExtensionsString(fl_display, DefaultScreen(fl_display));
-    if (has_extension(extensions, "GLX_EXT_swap_control")) {
-        if (auto set = reinterpret_cast<swap_interval_ext>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
-            set(fl_display, drawable, 1);
-            return true;
-        }
-    } else if (has_extension(extensions, "GLX_MESA_swap_control")) {
-        if (auto set = reinterpret_cast<swap_interval_mesa>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
-            return set(1) == 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 // --- window classes and windows --------------------------------------------
@@ -408,6 +367,23 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 }
 
 // --- messages --------------------------------------------------------------
+
+namespace {
+
+bool matches(const MSG& msg, HWND hwnd, UINT first, UINT last)
+{
+    const bool any_code = first == 0 && last == 0;
+    return (!hwnd || msg.hwnd == hwnd) &&
+           (any_code || (msg.message >= first && msg.message <= last));
+}
+
+std::deque<MSG>::iterator find_message(HWND hwnd, UINT first, UINT last)
+{
+    return std::find_if(queue.begin(), queue.end(),
+                        [&](const MSG& msg) { return matches(msg, hwnd, first, last); });
+}
+
+}  // namespace
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
 {
@@ -557,6 +533,34 @@ swap_clock::duration refresh_period()
     const int rate = refresh_rate();
     const swap_clock::duration second = std::chrono::seconds(1);
     return second / (rate > 0 ? rate : fallback_rate);
+}
+
+bool has_extension(const char* list, const std::string& name)
+{
+    std::istringstream words(list ? list : "");
+    return std::find(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>(),
+                     name) != std::istream_iterator<std::string>();
+}
+
+// Windows drivers wait for the vertical retrace by default; ask GLX for the
+// same where the driver offers it. False where it does not.
+bool ask_for_swap_interval(Window drawable)
+{
+    typedef void (*swap_interval_ext)(Display*, GLXDrawable, int);
+    typedef int (*swap_interval_mesa)(unsigned int);
+    const char* extensions = glXQueryExtensionsString(fl_display, DefaultScreen(fl_display));
+    if (has_extension(extensions, "GLX_EXT_swap_control")) {
+        if (auto set = reinterpret_cast<swap_interval_ext>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
+            set(fl_display, drawable, 1);
+            return true;
+        }
+    } else if (has_extension(extensions, "GLX_MESA_swap_control")) {
+        if (auto set = reinterpret_cast<swap_interval_mesa>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA"))))
+            return set(1) == 0;
+    }
+    return false;
 }
 
 gl_context* current_context = nullptr;
