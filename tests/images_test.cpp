@@ -17,15 +17,15 @@
 
 namespace {
 
-struct Pixel {
+struct rgba_pixel {
     int r, g, b, a;
     bool white() const { return r == 255 && g == 255 && b == 255; }
     bool grey() const { return r == g && g == b; }
 };
 
-class Picture {
+class record_picture {
 public:
-    explicit Picture(const unsigned char* record) : record_(record) {
+    explicit record_picture(const unsigned char* record) : record_(record) {
         std::memcpy(&width_, record, 4);
         std::memcpy(&height_, record + 4, 4);
         std::memcpy(&bytes_per_pixel_, record + 8, 4);
@@ -37,7 +37,7 @@ public:
     unsigned char byte_after_pixels() const { return record_[12 + pixel_bytes()]; }
 
     // Row 0 is the top row.
-    Pixel at(int x, int y) const {
+    rgba_pixel at(int x, int y) const {
         const unsigned char* p = record_ + 12 + (std::size_t(y) * width_ + x) * bytes_per_pixel_;
         return {p[0], p[1], p[2], bytes_per_pixel_ == 4 ? p[3] : 255};
     }
@@ -55,13 +55,13 @@ private:
     std::uint32_t width_, height_, bytes_per_pixel_;
 };
 
-struct RecordCase {
+struct record_case {
     const char* name;
     const unsigned char* record;
     int width, height, bytes_per_pixel;
 };
 
-const RecordCase records[] = {
+const record_case records[] = {
     {"map", img_map, 1024, 512, 3}, {"out", img_out, 1024, 512, 4},
     {"cps", img_cps, 256, 256, 4},  {"ned", img_ned, 128, 128, 4},
     {"con", img_con, 128, 16, 4},   {"dis", img_dis, 128, 16, 4},
@@ -72,9 +72,9 @@ const RecordCase records[] = {
 };
 
 TEST(ImageRecords, HaveTheSizesAndChannelsOfTheImageSet) {
-    for (const RecordCase& c : records) {
+    for (const record_case& c : records) {
         SCOPED_TRACE(c.name);
-        const Picture picture(c.record);
+        const record_picture picture(c.record);
         EXPECT_EQ(picture.width(), c.width);
         EXPECT_EQ(picture.height(), c.height);
         EXPECT_EQ(picture.bytes_per_pixel(), c.bytes_per_pixel);
@@ -84,30 +84,30 @@ TEST(ImageRecords, HaveTheSizesAndChannelsOfTheImageSet) {
 
 TEST(ImageRecords, MapAndFrameArtAreGreysOnly) {
     for (const unsigned char* record : {img_map, img_out}) {
-        const Picture picture(record);
-        EXPECT_EQ(picture.count([](Pixel p, int, int) { return !p.grey(); }), 0);
+        const record_picture picture(record);
+        EXPECT_EQ(picture.count([](rgba_pixel p, int, int) { return !p.grey(); }), 0);
     }
 }
 
 TEST(ImageRecords, TintedPicturesAreWhiteWhereverTheyShow) {
-    for (const RecordCase& c : records) {
+    for (const record_case& c : records) {
         const std::string name = c.name;
         if (name != "cps" && name != "con" && name != "dis" && name[0] != 'h' && name != "chr" &&
             name != "tgt")
             continue;
         SCOPED_TRACE(name);
-        const Picture picture(c.record);
-        EXPECT_EQ(picture.count([](Pixel p, int, int) { return p.a > 0 && !p.white(); }), 0);
-        EXPECT_GT(picture.count([](Pixel p, int, int) { return p.a == 255; }), 0);
+        const record_picture picture(c.record);
+        EXPECT_EQ(picture.count([](rgba_pixel p, int, int) { return p.a > 0 && !p.white(); }), 0);
+        EXPECT_GT(picture.count([](rgba_pixel p, int, int) { return p.a == 255; }), 0);
     }
 }
 
 TEST(ImageRecords, CornersAreTransparentAroundEveryFloatingPicture) {
-    for (const RecordCase& c : records) {
+    for (const record_case& c : records) {
         const std::string name = c.name;
         if (name == "map" || name == "out" || name == "chr") continue;
         SCOPED_TRACE(name);
-        const Picture picture(c.record);
+        const record_picture picture(c.record);
         const int right = picture.width() - 1, bottom = picture.height() - 1;
         EXPECT_EQ(picture.at(0, 0).a, 0);
         EXPECT_EQ(picture.at(right, 0).a, 0);
@@ -120,7 +120,7 @@ TEST(ImageRecords, CornersAreTransparentAroundEveryFloatingPicture) {
 
 constexpr int cell = 16;
 
-int ink_in_cell(const Picture& strip, int k, int x0, int x1, int y0, int y1) {
+int ink_in_cell(const record_picture& strip, int k, int x0, int x1, int y0, int y1) {
     int ink = 0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) ink += strip.at(k * cell + x, y).a > 0 ? 1 : 0;
@@ -128,12 +128,12 @@ int ink_in_cell(const Picture& strip, int k, int x0, int x1, int y0, int y1) {
 }
 
 TEST(FontStrip, EveryPixelIsWhiteWithTheGlyphsInAlpha) {
-    const Picture strip(img_chr);
-    EXPECT_EQ(strip.count([](Pixel p, int, int) { return !p.white(); }), 0);
+    const record_picture strip(img_chr);
+    EXPECT_EQ(strip.count([](rgba_pixel p, int, int) { return !p.white(); }), 0);
 }
 
 TEST(FontStrip, SpaceAndTheCellsAfterTildeAreBlank) {
-    const Picture strip(img_chr);
+    const record_picture strip(img_chr);
     std::vector<int> blank_cells = {0};
     for (int k = 95; k < 128; ++k) blank_cells.push_back(k);
     for (const int k : blank_cells) {
@@ -143,7 +143,7 @@ TEST(FontStrip, SpaceAndTheCellsAfterTildeAreBlank) {
 }
 
 TEST(FontStrip, EveryPrintableCharacterHasInkOnlyInTheFirstTenColumns) {
-    const Picture strip(img_chr);
+    const record_picture strip(img_chr);
     for (int k = 1; k <= 94; ++k) {
         SCOPED_TRACE(std::string(1, char(32 + k)));
         EXPECT_GT(ink_in_cell(strip, k, 0, 9, 0, cell - 1), 0);
@@ -155,7 +155,7 @@ TEST(FontStrip, EveryPrintableCharacterHasInkOnlyInTheFirstTenColumns) {
 // Characters advance by 8 pixels: ink in columns 8 and 9 overlaps the next
 // character and is kept to a trace.
 TEST(FontStrip, NearlyAllInkLiesWithinTheAdvance) {
-    const Picture strip(img_chr);
+    const record_picture strip(img_chr);
     double all = 0, beyond = 0;
     for (int y = 0; y < cell; ++y) {
         for (int x = 0; x < strip.width(); ++x) {
@@ -167,7 +167,7 @@ TEST(FontStrip, NearlyAllInkLiesWithinTheAdvance) {
 }
 
 TEST(FontStrip, CapitalsAndDigitsStandOnRowsTwoToEleven) {
-    const Picture strip(img_chr);
+    const record_picture strip(img_chr);
     std::string upright;
     for (char c = 'A'; c <= 'Z'; ++c) upright += c;
     for (char c = '0'; c <= '9'; ++c) upright += c;
@@ -185,7 +185,7 @@ TEST(FontStrip, CapitalsAndDigitsStandOnRowsTwoToEleven) {
 }
 
 TEST(FontStrip, DescendersReachBelowTheBaselineButNotPastRowFourteen) {
-    const Picture strip(img_chr);
+    const record_picture strip(img_chr);
     for (const char c : std::string("gjpqy")) {
         SCOPED_TRACE(std::string(1, c));
         const int k = c - 32;
@@ -198,7 +198,7 @@ TEST(FontStrip, DescendersReachBelowTheBaselineButNotPastRowFourteen) {
 
 constexpr double pixels_per_unit = 1.024;
 
-struct Area {
+struct unit_area {
     double x0, y0, x1, y1;
     bool holds(double x, double y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
@@ -206,7 +206,7 @@ struct Area {
 // The panel's fourteen regions, then the meter column that it tints green
 // every frame. Written out here rather than taken from the program's layout:
 // the art is checked against an independent list.
-const Area panel_areas[] = {
+const unit_area panel_areas[] = {
     {369, 421, 606, 456}, {0, 0, 369, 500},     {369, 456, 606, 500}, {369, 0, 478, 421},
     {478, 0, 668, 46},    {478, 366, 668, 421}, {656, 46, 668, 366},  {606, 421, 668, 456},
     {716, 355, 926, 483}, {813, 250, 829, 355}, {716, 143, 813, 352}, {829, 143, 926, 352},
@@ -219,39 +219,39 @@ int column_at(double x) { return static_cast<int>(std::floor(x * pixels_per_unit
 int row_at(double y) { return static_cast<int>(std::floor((500 - y) * pixels_per_unit)); }
 
 bool panel_draws(int column, int row) {
-    for (const Area& area : panel_areas)
+    for (const unit_area& area : panel_areas)
         if (area.holds(unit_x(column), unit_y(row))) return true;
     return false;
 }
 
 TEST(FrameArt, AboutFortyFivePercentIsFullyTransparent) {
-    const Picture art(img_out);
-    const double clear = art.count([](Pixel p, int, int) { return p.a == 0; }) /
+    const record_picture art(img_out);
+    const double clear = art.count([](rgba_pixel p, int, int) { return p.a == 0; }) /
                          double(art.width() * art.height());
     EXPECT_NEAR(clear, 0.45, 0.03);
 }
 
 TEST(FrameArt, ShowsOnlyWhereThePanelDraws) {
-    const Picture art(img_out);
-    EXPECT_EQ(art.count([](Pixel p, int x, int y) { return p.a > 0 && !panel_draws(x, y); }), 0);
+    const record_picture art(img_out);
+    EXPECT_EQ(art.count([](rgba_pixel p, int x, int y) { return p.a > 0 && !panel_draws(x, y); }), 0);
 }
 
 TEST(FrameArt, LeavesTheListedGapsClear) {
-    const Picture art(img_out);
-    const Area gaps[] = {
+    const record_picture art(img_out);
+    const unit_area gaps[] = {
         {668, 0, 716, 500},  {926, 0, 1000, 500}, {606, 456, 668, 500}, {716, 0, 926, 30},
         {716, 483, 926, 500}, {716, 140, 813, 143}, {829, 140, 926, 143}, {716, 352, 813, 355},
         {829, 352, 926, 355}, {813, 245, 829, 250}, {478, 46, 656, 61},  {478, 365, 656, 366},
     };
-    for (const Area& gap : gaps) {
+    for (const unit_area& gap : gaps) {
         SCOPED_TRACE(std::to_string(gap.x0) + "," + std::to_string(gap.y0));
-        EXPECT_EQ(art.count([&](Pixel p, int x, int y) {
+        EXPECT_EQ(art.count([&](rgba_pixel p, int x, int y) {
             return p.a > 0 && gap.holds(unit_x(x), unit_y(y));
         }), 0);
     }
 }
 
-double peak_alpha(const Picture& art, const Area& area) {
+double peak_alpha(const record_picture& art, const unit_area& area) {
     int peak = 0;
     for (int row = row_at(area.y1); row <= row_at(area.y0); ++row)
         for (int column = column_at(area.x0); column <= column_at(area.x1); ++column)
@@ -262,10 +262,10 @@ double peak_alpha(const Picture& art, const Area& area) {
 // Each element of the frame carries art inside the region that colours it,
 // clearly visible though the plates are smoked glass.
 TEST(FrameArt, EveryElementIsPresentInItsRegion) {
-    const Picture art(img_out);
+    const record_picture art(img_out);
     const struct {
         const char* element;
-        Area inside;
+        unit_area inside;
     } elements[] = {
         {"corner shape", {10, 440, 100, 490}},    {"compass ring", {240, 310, 246, 330}},
         {"top curve", {400, 492, 590, 499}},      {"bell tab", {250, 260, 270, 280}},
@@ -284,7 +284,7 @@ TEST(FrameArt, EveryElementIsPresentInItsRegion) {
 // The lit bars are faded in over the slats and scaled by the art's alpha, so
 // the column runs from nearly clear at the bottom to nearly opaque at the top.
 TEST(FrameArt, MeterSlatsRiseFromClearToOpaqueAtAPitchOfNineteen) {
-    const Picture art(img_out);
+    const record_picture art(img_out);
     std::vector<double> middles;
     for (int i = 0; i < 20; ++i) {
         const double middle = 70.5 + 19 * i;
@@ -305,7 +305,7 @@ TEST(FrameArt, MeterSlatsRiseFromClearToOpaqueAtAPitchOfNineteen) {
 // --- Needle, compass rose and the small pictures.
 
 TEST(Needle, PivotDiscIsCentredSixtyFourFromTheLeftAndTwentySixAboveTheBottom) {
-    const Picture needle(img_ned);
+    const record_picture needle(img_ned);
     // White coverage per row; the disc's widest rows lie around its centre,
     // well below where the shaft joins it.
     std::vector<double> width(needle.height(), 0);
@@ -332,7 +332,7 @@ TEST(Needle, PivotDiscIsCentredSixtyFourFromTheLeftAndTwentySixAboveTheBottom) {
 }
 
 TEST(Needle, PointsUpTheCentreColumnWithItsTipNearTheTopInASoftShadow) {
-    const Picture needle(img_ned);
+    const record_picture needle(img_ned);
     int tip = -1;
     for (int y = 0; y < needle.height() && tip < 0; ++y)
         if (needle.at(63, y).white() && needle.at(63, y).a > 128) tip = y;
@@ -342,13 +342,13 @@ TEST(Needle, PointsUpTheCentreColumnWithItsTipNearTheTopInASoftShadow) {
         EXPECT_EQ(needle.at(63, y).a, 255);
         EXPECT_EQ(needle.at(40, y).a, 0);
     }
-    EXPECT_GT(needle.count([](Pixel p, int, int) { return p.a > 0 && p.r < 64; }), 100);
+    EXPECT_GT(needle.count([](rgba_pixel p, int, int) { return p.a > 0 && p.r < 64; }), 100);
 }
 
 TEST(CompassRose, LettersAndTicksSitInTheirQuarters) {
-    const Picture rose(img_cps);
+    const record_picture rose(img_cps);
     const auto ink = [&](int x0, int y0, int x1, int y1) {
-        return rose.count([=](Pixel p, int x, int y) {
+        return rose.count([=](rgba_pixel p, int x, int y) {
             return p.a > 128 && x >= x0 && x < x1 && y >= y0 && y < y1;
         });
     };
@@ -361,7 +361,7 @@ TEST(CompassRose, LettersAndTicksSitInTheirQuarters) {
 }
 
 TEST(TargetMarker, TwoRingsAndADotCentredInThePicture) {
-    const Picture target(img_tgt);
+    const record_picture target(img_tgt);
     // Alpha along the row just below the centre, from the centre outwards.
     std::vector<int> profile;
     for (int x = 16; x < 32; ++x) profile.push_back(target.at(x, 16).a);
@@ -374,27 +374,27 @@ TEST(TargetMarker, TwoRingsAndADotCentredInThePicture) {
 }
 
 TEST(NmeaLogo, BlueAtMostTwoHundredAlpha) {
-    const Picture logo(img_nme);
-    EXPECT_EQ(logo.count([](Pixel p, int, int) { return p.a > 200; }), 0);
-    EXPECT_GT(logo.count([](Pixel p, int, int) { return p.a == 200; }), 100);
-    EXPECT_EQ(logo.count([](Pixel p, int, int) {
+    const record_picture logo(img_nme);
+    EXPECT_EQ(logo.count([](rgba_pixel p, int, int) { return p.a > 200; }), 0);
+    EXPECT_GT(logo.count([](rgba_pixel p, int, int) { return p.a == 200; }), 100);
+    EXPECT_EQ(logo.count([](rgba_pixel p, int, int) {
         return p.a >= 64 && (std::abs(p.r - 51) > 2 || std::abs(p.g - 128) > 2 || p.b < 253);
     }), 0);
 }
 
 TEST(WirelessLogo, RuneCutOutOfABlueOvalThenTheWordInWhite) {
-    const Picture logo(img_blt);
-    const auto blue = [](Pixel p) { return p.a == 255 && p.r == 51 && p.g == 128 && p.b == 255; };
-    EXPECT_GT(logo.count([&](Pixel p, int x, int) { return x < 26 && blue(p); }), 150);
+    const record_picture logo(img_blt);
+    const auto blue = [](rgba_pixel p) { return p.a == 255 && p.r == 51 && p.g == 128 && p.b == 255; };
+    EXPECT_GT(logo.count([&](rgba_pixel p, int x, int) { return x < 26 && blue(p); }), 150);
     EXPECT_LT(logo.at(12, 16).a, 128) << "the stave is cut through the oval";
     EXPECT_EQ(logo.at(12, 16 + 13).a, 255) << "oval below the stave's end";
-    EXPECT_GT(logo.count([](Pixel p, int x, int) { return x > 28 && p.a == 255 && p.white(); }), 150);
-    EXPECT_EQ(logo.count([&](Pixel p, int x, int) { return x > 28 && p.a > 0 && !p.white(); }), 0);
+    EXPECT_GT(logo.count([](rgba_pixel p, int x, int) { return x > 28 && p.a == 255 && p.white(); }), 150);
+    EXPECT_EQ(logo.count([&](rgba_pixel p, int x, int) { return x > 28 && p.a > 0 && !p.white(); }), 0);
 }
 
 TEST(Captions, TextIsCentredInItsPicture) {
     for (const unsigned char* record : {img_con, img_dis, img_hnw, img_hne, img_hsw, img_hse}) {
-        const Picture caption(record);
+        const record_picture caption(record);
         int left = caption.width(), right = -1, top = caption.height(), bottom = -1;
         for (int y = 0; y < caption.height(); ++y) {
             for (int x = 0; x < caption.width(); ++x) {
@@ -461,7 +461,7 @@ TEST(WorldMap, GreenwichLiesSeventyColumnsFromTheLeftEdge) {
     EXPECT_EQ(map_row(0), 249);
     EXPECT_EQ(map_row(87.84), 0);
     // Ghana's coast crosses the meridian at about 5.6 N.
-    const Picture map(img_map);
+    const record_picture map(img_map);
     EXPECT_GT(map.at(map_column(0), map_row(8)).r, 80);
     EXPECT_LT(map.at(map_column(0), map_row(3)).r, 65);
 }
@@ -491,10 +491,10 @@ TEST(WorldMap, KnownLandAndSeaFallOnTheirPixels) {
         {"Pacific west of the antimeridian", -5, 178, false},
         {"Pacific east of the antimeridian", 28, -172, false},
     };
-    const Picture map(img_map);
+    const record_picture map(img_map);
     for (const auto& p : places) {
         SCOPED_TRACE(p.place);
-        const Pixel pixel = map.at(map_column(p.lon), map_row(p.lat));
+        const rgba_pixel pixel = map.at(map_column(p.lon), map_row(p.lat));
         if (p.land) {
             EXPECT_GT(pixel.r, 80);
         } else {

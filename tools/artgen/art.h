@@ -16,19 +16,19 @@ constexpr int map_height = 512;
 constexpr double map_left_longitude = -24.5;
 constexpr double map_top_latitude = 244 * 360.0 / 1000;
 
-std::unique_ptr<Canvas> draw_world_map(const std::string& topojson_path);
-std::unique_ptr<Canvas> draw_frame_art();
-std::unique_ptr<Canvas> draw_compass_rose(const Fonts& fonts);
-std::unique_ptr<Canvas> draw_needle();
-std::unique_ptr<Canvas> draw_caption(const Fonts& fonts, const std::string& text);
-std::unique_ptr<Canvas> draw_hemisphere_caption(const Fonts& fonts, const std::string& latitude,
+std::unique_ptr<image_canvas> draw_world_map(const std::string& topojson_path);
+std::unique_ptr<image_canvas> draw_frame_art();
+std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts);
+std::unique_ptr<image_canvas> draw_needle();
+std::unique_ptr<image_canvas> draw_caption(const font_set& fonts, const std::string& text);
+std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts, const std::string& latitude,
                                                 const std::string& longitude);
-std::unique_ptr<Canvas> draw_font_strip(const Fonts& fonts);
-std::unique_ptr<Canvas> draw_wireless_logo(const Fonts& fonts);
-std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts);
-std::unique_ptr<Canvas> draw_target();
+std::unique_ptr<image_canvas> draw_font_strip(const font_set& fonts);
+std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts);
+std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts);
+std::unique_ptr<image_canvas> draw_target();
 // The tern on its patch of sky, drawn on a 100-unit square scaled to size.
-std::unique_ptr<Canvas> draw_tern(int size);
+std::unique_ptr<image_canvas> draw_tern(int size);
 
 // A .ico file with one 32 by 32 entry held as a 32-bit bitmap.
-void save_icon(const Canvas& canvas, const std::string& path);
+void save_icon(const image_canvas& canvas, const std::string& path);

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <stdexcept>
 
-Canvas::Canvas(int width, int height, cairo_format_t format)
+image_canvas::image_canvas(int width, int height, cairo_format_t format)
     : width_(width),
       height_(height),
       surface_(cairo_image_surface_create(format, width, height)),
       cr_(cairo_create(surface_)) {}
 
-Canvas::~Canvas() {
+image_canvas::~image_canvas() {
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
 }
 
-std::vector<std::uint8_t> Canvas::straight_rgba() const {
+std::vector<std::uint8_t> image_canvas::straight_rgba() const {
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
@@ -96,16 +96,16 @@ void write_png(const std::string& path, int width, int height, bool alpha,
         throw std::runtime_error(path + ": " + image.message);
 }
 
-void save_rgba_png(const Canvas& canvas, const std::string& path, Matte matte) {
+void save_rgba_png(const image_canvas& canvas, const std::string& path, matte_kind matte) {
     std::vector<std::uint8_t> rgba = canvas.straight_rgba();
-    if (matte == Matte::white)
+    if (matte == matte_kind::white)
         whiten_transparent(rgba);
     else
         bleed_colours(rgba, canvas.width(), canvas.height());
     write_png(path, canvas.width(), canvas.height(), true, rgba);
 }
 
-void save_rgb_png(const Canvas& canvas, const std::string& path) {
+void save_rgb_png(const image_canvas& canvas, const std::string& path) {
     const std::vector<std::uint8_t> rgba = canvas.straight_rgba();
     std::vector<std::uint8_t> rgb;
     rgb.reserve(rgba.size() / 4 * 3);
@@ -130,7 +130,7 @@ cairo_font_face_t* cairo_face(FT_Face face) {
 
 }  // namespace
 
-Fonts::Fonts(const std::string& directory) {
+font_set::font_set(const std::string& directory) {
     if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType did not start");
     mono_ = load_face(library_, directory + "/DejaVuSansMono.ttf");
     sans_bold_ = load_face(library_, directory + "/DejaVuSans-Bold.ttf");
@@ -139,7 +139,7 @@ Fonts::Fonts(const std::string& directory) {
     sans_face_ = cairo_face(sans_);
 }
 
-Fonts::~Fonts() {
+font_set::~font_set() {
     cairo_font_face_destroy(sans_bold_face_);
     cairo_font_face_destroy(sans_face_);
     FT_Done_Face(sans_);

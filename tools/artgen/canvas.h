@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-class Canvas {
+class image_canvas {
 public:
-    Canvas(int width, int height, cairo_format_t format = CAIRO_FORMAT_ARGB32);
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
+    image_canvas(int width, int height, cairo_format_t format = CAIRO_FORMAT_ARGB32);
+    ~image_canvas();
+    image_canvas(const image_canvas&) = delete;
+    image_canvas& operator=(const image_canvas&) = delete;
 
     cairo_t* cr() const { return cr_; }
     int width() const { return width_; }
@@ -35,20 +35,20 @@ private:
 // linearly, so the colour under zero alpha still blends into the edge texels:
 // white keeps white art from growing dark fringes, bleeding copies the
 // nearest visible colour outwards.
-enum class Matte { white, bleed };
+enum class matte_kind { white, bleed };
 
-void save_rgba_png(const Canvas& canvas, const std::string& path, Matte matte);
-void save_rgb_png(const Canvas& canvas, const std::string& path);
+void save_rgba_png(const image_canvas& canvas, const std::string& path, matte_kind matte);
+void save_rgb_png(const image_canvas& canvas, const std::string& path);
 void write_png(const std::string& path, int width, int height, bool alpha,
                const std::vector<std::uint8_t>& pixels);
 
 // The DejaVu faces, loaded through FreeType; cairo draws with them too.
-class Fonts {
+class font_set {
 public:
-    explicit Fonts(const std::string& directory);
-    ~Fonts();
-    Fonts(const Fonts&) = delete;
-    Fonts& operator=(const Fonts&) = delete;
+    explicit font_set(const std::string& directory);
+    ~font_set();
+    font_set(const font_set&) = delete;
+    font_set& operator=(const font_set&) = delete;
 
     FT_Face mono() const { return mono_; }
     cairo_font_face_t* sans_bold() const { return sans_bold_face_; }

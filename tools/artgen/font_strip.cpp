@@ -48,8 +48,8 @@ void place_glyph(unsigned char* data, int stride, int cell_index, const FT_Glyph
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_font_strip(const Fonts& fonts) {
-    auto canvas = std::make_unique<Canvas>(cells * cell, cell);
+std::unique_ptr<image_canvas> draw_font_strip(const font_set& fonts) {
+    auto canvas = std::make_unique<image_canvas>(cells * cell, cell);
     FT_Face face = fonts.mono();
     if (FT_Set_Pixel_Sizes(face, 0, pixel_size) != 0)
         throw std::runtime_error("cannot size the monospace face");

@@ -17,7 +17,7 @@ namespace {
 constexpr double units_per_pixel = 1000.0 / 1024.0;
 constexpr double pi = 3.14159265358979323846;
 
-struct Rect {
+struct unit_rect {
     double x0, y0, x1, y1;
     bool holds(double x, double y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
@@ -26,11 +26,11 @@ struct Rect {
 // tints green (the lit bars fall inside these too).
 bool panel_draws(double x, double y) {
     using namespace layout;
-    const Rect green_column = {meter_left, meter_bottom, meter_left + meter_width,
+    const unit_rect green_column = {meter_left, meter_bottom, meter_left + meter_width,
                                meter_bottom + meter_pitch * meter_green_patches};
     if (green_column.holds(x, y)) return true;
     for (const panel_region& region : panel_regions)
-        if (Rect{region.x, region.y, region.x + region.w, region.y + region.h}.holds(x, y)) return true;
+        if (unit_rect{region.x, region.y, region.x + region.w, region.y + region.h}.holds(x, y)) return true;
     return false;
 }
 
@@ -48,7 +48,7 @@ constexpr double short_slat_left = layout::meter_left + layout::short_bar_inset;
 constexpr double dial_x = 134, dial_y = 319;
 constexpr double wings_x = 821, wings_y = 248;
 
-using Trace = std::function<void(cairo_t*)>;
+using tracer = std::function<void(cairo_t*)>;
 
 void grey(cairo_t* cr, double level, double alpha = 1) {
     cairo_set_source_rgba(cr, level / 255, level / 255, level / 255, alpha);
@@ -58,7 +58,7 @@ void add_grey_stop(cairo_pattern_t* pattern, double offset, double level, double
     cairo_pattern_add_color_stop_rgba(pattern, offset, level / 255, level / 255, level / 255, alpha);
 }
 
-void fill_plate_body(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
+void fill_plate_body(cairo_t* cr, const tracer& trace, double bottom, double top, double light,
                      double dark, double alpha) {
     cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
     add_grey_stop(shade, 0, light, alpha);
@@ -70,7 +70,7 @@ void fill_plate_body(cairo_t* cr, const Trace& trace, double bottom, double top,
 }
 
 // A light rim along the upper inside edge and a dark outline.
-void paint_plate_edges(cairo_t* cr, const Trace& trace, double alpha) {
+void paint_plate_edges(cairo_t* cr, const tracer& trace, double alpha) {
     cairo_save(cr);
     trace(cr);
     cairo_clip(cr);
@@ -88,7 +88,7 @@ void paint_plate_edges(cairo_t* cr, const Trace& trace, double alpha) {
 }
 
 // A raised plate: a vertical gradient within its edges.
-void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, double light,
+void paint_plate(cairo_t* cr, const tracer& trace, double bottom, double top, double light,
                  double dark, double alpha) {
     fill_plate_body(cr, trace, bottom, top, light, dark, alpha);
     paint_plate_edges(cr, trace, alpha);
@@ -99,7 +99,7 @@ void paint_plate(cairo_t* cr, const Trace& trace, double bottom, double top, dou
 // tint does not wash out the white readouts on it.
 constexpr double glass_alpha = 0.3;
 
-void paint_glass_plate(cairo_t* cr, const Trace& trace, double bottom, double top) {
+void paint_glass_plate(cairo_t* cr, const tracer& trace, double bottom, double top) {
     fill_plate_body(cr, trace, bottom, top, 70, 30, glass_alpha);
     paint_plate_edges(cr, trace, 1.0);
 }
@@ -109,7 +109,7 @@ void paint_glass_plate(cairo_t* cr, const Trace& trace, double bottom, double to
 constexpr double readout_window_alpha = 0.6;
 
 // A sunken window: dark glass with a shadowed upper edge and a lit lower one.
-void paint_window(cairo_t* cr, const Trace& trace, double alpha) {
+void paint_window(cairo_t* cr, const tracer& trace, double alpha) {
     trace(cr);
     grey(cr, 8, alpha);
     cairo_fill(cr);
@@ -384,17 +384,17 @@ void paint_meter(cairo_t* cr) {
 // each broken into four crescents (north, south, west and east), joined by a
 // vertical stem. Each crescent tapers to points at both ends.
 
-struct Oval {
+struct oval_shape {
     double rx, ry, thickness;
 };
-const Oval outer_oval = {87, 181, 9};
-const Oval inner_oval = {66, 140, 6};
+const oval_shape outer_oval = {87, 181, 9};
+const oval_shape inner_oval = {66, 140, 6};
 
-struct Span {
+struct angle_span {
     double from, to;  // angles in radians, counter-clockwise from east
 };
 
-void trace_crescent(cairo_t* cr, const Oval& oval, Span span) {
+void trace_crescent(cairo_t* cr, const oval_shape& oval, angle_span span) {
     constexpr int steps = 64;
     auto point = [&](double t, double side) {
         const double a = span.from + (span.to - span.from) * t;
@@ -417,11 +417,11 @@ void trace_crescent(cairo_t* cr, const Oval& oval, Span span) {
 }
 
 // The angle on the oval where its height above the centre is dy.
-double angle_at_height(const Oval& oval, double dy) { return std::asin(dy / oval.ry); }
+double angle_at_height(const oval_shape& oval, double dy) { return std::asin(dy / oval.ry); }
 
 // Spans that keep each crescent inside its own region, a few units clear of
 // the bands between the regions (y 352 to 355 and 140 to 143).
-std::vector<Span> quadrant_spans(const Oval& oval) {
+std::vector<angle_span> quadrant_spans(const oval_shape& oval) {
     const double north = angle_at_height(oval, 359 - wings_y);
     const double side_top = angle_at_height(oval, 348 - wings_y);
     const double side_bottom = angle_at_height(oval, 147 - wings_y);
@@ -447,8 +447,8 @@ void trace_finial(cairo_t* cr, double y, double direction) {
 }
 
 void trace_wings(cairo_t* cr) {
-    for (const Oval* oval : {&outer_oval, &inner_oval})
-        for (const Span& span : quadrant_spans(*oval)) trace_crescent(cr, *oval, span);
+    for (const oval_shape* oval : {&outer_oval, &inner_oval})
+        for (const angle_span& span : quadrant_spans(*oval)) trace_crescent(cr, *oval, span);
 }
 
 void paint_wings(cairo_t* cr) {
@@ -460,9 +460,9 @@ void paint_wings(cairo_t* cr) {
                 wings_y + 54, 235, 140, 1.0);
     paint_plate(cr, [](cairo_t* c) { trace_finial(c, wings_y - 38, -1); }, wings_y - 54,
                 wings_y - 38, 235, 140, 1.0);
-    for (const Oval* oval : {&outer_oval, &inner_oval}) {
-        for (const Span& span : quadrant_spans(*oval)) {
-            const Trace crescent = [oval, span](cairo_t* c) { trace_crescent(c, *oval, span); };
+    for (const oval_shape* oval : {&outer_oval, &inner_oval}) {
+        for (const angle_span& span : quadrant_spans(*oval)) {
+            const tracer crescent = [oval, span](cairo_t* c) { trace_crescent(c, *oval, span); };
             paint_plate(cr, crescent, wings_y - oval->ry, wings_y + oval->ry, 235, 130, 1.0);
         }
     }
@@ -525,7 +525,7 @@ void set_unit_space(cairo_t* cr) {
 
 // Coverage of every plate, 0 to 1 per pixel.
 std::vector<float> plate_coverage(int width, int height, double shift_x, double shift_y) {
-    Canvas shape(width, height, CAIRO_FORMAT_A8);
+    image_canvas shape(width, height, CAIRO_FORMAT_A8);
     cairo_t* cr = shape.cr();
     set_unit_space(cr);
     cairo_translate(cr, shift_x, shift_y);
@@ -549,14 +549,14 @@ void clear_under_plates(std::vector<float>& alpha, int width, int height) {
     for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] *= 1 - plates[i];
 }
 
-void paint_shadow(Canvas& canvas) {
+void paint_shadow(image_canvas& canvas) {
     const int w = canvas.width(), h = canvas.height();
     std::vector<float> alpha = plate_coverage(w, h, 3, -3);
     for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 4);
     fade_towards_gaps(alpha, w, h);
     clear_under_plates(alpha, w, h);
 
-    Canvas blurred(w, h);
+    image_canvas blurred(w, h);
     cairo_surface_t* surface = cairo_get_target(blurred.cr());
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -574,7 +574,7 @@ void paint_shadow(Canvas& canvas) {
 }
 
 // Pixels whose centre lies where the panel draws nothing are cleared.
-void clear_outside_panel(Canvas& canvas) {
+void clear_outside_panel(image_canvas& canvas) {
     cairo_surface_t* surface = cairo_get_target(canvas.cr());
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -591,8 +591,8 @@ void clear_outside_panel(Canvas& canvas) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_frame_art() {
-    auto canvas = std::make_unique<Canvas>(map_width, map_height);
+std::unique_ptr<image_canvas> draw_frame_art() {
+    auto canvas = std::make_unique<image_canvas>(map_width, map_height);
     paint_shadow(*canvas);
     cairo_t* cr = canvas->cr();
     set_unit_space(cr);

@@ -34,8 +34,8 @@ void trace_tern(cairo_t* cr) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_tern(int size) {
-    auto canvas = std::make_unique<Canvas>(size, size);
+std::unique_ptr<image_canvas> draw_tern(int size) {
+    auto canvas = std::make_unique<image_canvas>(size, size);
     cairo_t* cr = canvas->cr();
     cairo_scale(cr, size / 100.0, size / 100.0);
 
@@ -84,7 +84,7 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-void save_icon(const Canvas& canvas, const std::string& path) {
+void save_icon(const image_canvas& canvas, const std::string& path) {
     const int size = canvas.width();
     const std::vector<std::uint8_t> rgba = canvas.straight_rgba();
     const int mask_row_bytes = (size + 31) / 32 * 4;

@@ -5,12 +5,12 @@
 
 namespace {
 
-class JsonReader {
+class json_reader {
 public:
-    explicit JsonReader(const std::string& text) : text_(text) {}
+    explicit json_reader(const std::string& text) : text_(text) {}
 
-    JsonValue document() {
-        JsonValue value = read_value();
+    json_value document() {
+        json_value value = read_value();
         skip_space();
         if (at_ != text_.size()) fail("trailing characters");
         return value;
@@ -49,22 +49,22 @@ private:
         return true;
     }
 
-    JsonValue read_value() {
+    json_value read_value() {
         const char c = peek();
         if (c == '{') return read_object();
         if (c == '[') return read_array();
         if (c == '"') {
-            JsonValue value;
-            value.kind = JsonValue::Kind::string;
+            json_value value;
+            value.kind = json_value::value_kind::string;
             value.text = read_string();
             return value;
         }
         return read_literal();
     }
 
-    JsonValue read_object() {
-        JsonValue value;
-        value.kind = JsonValue::Kind::object;
+    json_value read_object() {
+        json_value value;
+        value.kind = json_value::value_kind::object;
         expect('{');
         if (peek() == '}') return ++at_, value;
         for (;;) {
@@ -77,9 +77,9 @@ private:
         }
     }
 
-    JsonValue read_array() {
-        JsonValue value;
-        value.kind = JsonValue::Kind::array;
+    json_value read_array() {
+        json_value value;
+        value.kind = json_value::value_kind::array;
         expect('[');
         if (peek() == ']') return ++at_, value;
         for (;;) {
@@ -102,12 +102,12 @@ private:
         return out;
     }
 
-    JsonValue read_literal() {
-        JsonValue value;
+    json_value read_literal() {
+        json_value value;
         if (consume_word("null")) return value;
         for (const bool truth : {true, false}) {
             if (consume_word(truth ? "true" : "false")) {
-                value.kind = JsonValue::Kind::boolean;
+                value.kind = json_value::value_kind::boolean;
                 value.boolean = truth;
                 return value;
             }
@@ -116,26 +116,26 @@ private:
         char* end = nullptr;
         value.number = std::strtod(start, &end);
         if (end == start) fail("unexpected character");
-        value.kind = JsonValue::Kind::number;
+        value.kind = json_value::value_kind::number;
         at_ += static_cast<std::size_t>(end - start);
         return value;
     }
 };
 
-const JsonValue& missing() {
-    static const JsonValue null_value;
+const json_value& missing() {
+    static const json_value null_value;
     return null_value;
 }
 
 }  // namespace
 
-const JsonValue& JsonValue::operator[](const std::string& key) const {
+const json_value& json_value::operator[](const std::string& key) const {
     const auto found = members.find(key);
     return found == members.end() ? missing() : found->second;
 }
 
-const JsonValue& JsonValue::operator[](std::size_t index) const {
+const json_value& json_value::operator[](std::size_t index) const {
     return index < items.size() ? items[index] : missing();
 }
 
-JsonValue parse_json(const std::string& text) { return JsonReader(text).document(); }
+json_value parse_json(const std::string& text) { return json_reader(text).document(); }

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-struct JsonValue {
-    enum class Kind { null, boolean, number, string, array, object };
-    Kind kind = Kind::null;
+struct json_value {
+    enum class value_kind { null, boolean, number, string, array, object };
+    value_kind kind = value_kind::null;
     bool boolean = false;
     double number = 0;
     std::string text;
-    std::vector<JsonValue> items;
-    std::map<std::string, JsonValue> members;
+    std::vector<json_value> items;
+    std::map<std::string, json_value> members;
 
-    const JsonValue& operator[](const std::string& key) const;
-    const JsonValue& operator[](std::size_t index) const;
+    const json_value& operator[](const std::string& key) const;
+    const json_value& operator[](std::size_t index) const;
 };
 
 // Throws std::runtime_error with the offset of the first malformed character.
-JsonValue parse_json(const std::string& text);
+json_value parse_json(const std::string& text);

@@ -17,25 +17,25 @@ constexpr int desktop_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 void generate(const std::string& coastlines, const std::string& font_directory,
               const std::string& out, const std::string& icons) {
-    const Fonts fonts(font_directory);
+    const font_set fonts(font_directory);
     save_rgb_png(*draw_world_map(coastlines), out + "/map.png");
-    save_rgba_png(*draw_frame_art(), out + "/out.png", Matte::bleed);
-    save_rgba_png(*draw_compass_rose(fonts), out + "/cps.png", Matte::white);
-    save_rgba_png(*draw_needle(), out + "/ned.png", Matte::bleed);
-    save_rgba_png(*draw_caption(fonts, "Connected"), out + "/con.png", Matte::white);
-    save_rgba_png(*draw_caption(fonts, "Not Connected"), out + "/dis.png", Matte::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "West"), out + "/hnw.png", Matte::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "East"), out + "/hne.png", Matte::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "West"), out + "/hsw.png", Matte::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "East"), out + "/hse.png", Matte::white);
-    save_rgba_png(*draw_font_strip(fonts), out + "/chr.png", Matte::white);
-    save_rgba_png(*draw_wireless_logo(fonts), out + "/blt.png", Matte::bleed);
-    save_rgba_png(*draw_nmea_logo(fonts), out + "/nme.png", Matte::bleed);
-    save_rgba_png(*draw_target(), out + "/tgt.png", Matte::white);
+    save_rgba_png(*draw_frame_art(), out + "/out.png", matte_kind::bleed);
+    save_rgba_png(*draw_compass_rose(fonts), out + "/cps.png", matte_kind::white);
+    save_rgba_png(*draw_needle(), out + "/ned.png", matte_kind::bleed);
+    save_rgba_png(*draw_caption(fonts, "Connected"), out + "/con.png", matte_kind::white);
+    save_rgba_png(*draw_caption(fonts, "Not Connected"), out + "/dis.png", matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "West"), out + "/hnw.png", matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "East"), out + "/hne.png", matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "West"), out + "/hsw.png", matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "East"), out + "/hse.png", matte_kind::white);
+    save_rgba_png(*draw_font_strip(fonts), out + "/chr.png", matte_kind::white);
+    save_rgba_png(*draw_wireless_logo(fonts), out + "/blt.png", matte_kind::bleed);
+    save_rgba_png(*draw_nmea_logo(fonts), out + "/nme.png", matte_kind::bleed);
+    save_rgba_png(*draw_target(), out + "/tgt.png", matte_kind::white);
     save_icon(*draw_tern(32), out + "/tern.ico");
     for (int size : desktop_icon_sizes)
         save_rgba_png(*draw_tern(size), icons + "/fixwatch-" + std::to_string(size) + ".png",
-                      Matte::bleed);
+                      matte_kind::bleed);
 }
 
 }  // namespace

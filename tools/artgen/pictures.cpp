@@ -24,7 +24,7 @@ double text_width(cairo_t* cr, cairo_font_face_t* face, double size, const std::
 }
 
 // A box blur of the alpha channel, three times over: close to a Gaussian.
-void soften(Canvas& canvas, int radius) {
+void soften(image_canvas& canvas, int radius) {
     cairo_surface_t* surface = cairo_get_target(canvas.cr());
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -76,8 +76,8 @@ void trace_needle(cairo_t* cr) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_compass_rose(const Fonts& fonts) {
-    auto canvas = std::make_unique<Canvas>(256, 256);
+std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts) {
+    auto canvas = std::make_unique<image_canvas>(256, 256);
     cairo_t* cr = canvas->cr();
     cairo_translate(cr, 128, 128);
     for (int point = 0; point < 8; ++point) {
@@ -103,8 +103,8 @@ std::unique_ptr<Canvas> draw_compass_rose(const Fonts& fonts) {
     return canvas;
 }
 
-std::unique_ptr<Canvas> draw_needle() {
-    Canvas shadow(128, 128);
+std::unique_ptr<image_canvas> draw_needle() {
+    image_canvas shadow(128, 128);
     trace_needle(shadow.cr());
     cairo_set_source_rgba(shadow.cr(), 0, 0, 0, 1);
     cairo_set_line_width(shadow.cr(), 3);
@@ -112,7 +112,7 @@ std::unique_ptr<Canvas> draw_needle() {
     cairo_fill(shadow.cr());
     soften(shadow, 2);
 
-    auto canvas = std::make_unique<Canvas>(128, 128);
+    auto canvas = std::make_unique<image_canvas>(128, 128);
     cairo_t* cr = canvas->cr();
     cairo_set_source_surface(cr, cairo_get_target(shadow.cr()), 0, 0);
     cairo_paint_with_alpha(cr, 0.75);
@@ -126,16 +126,16 @@ std::unique_ptr<Canvas> draw_needle() {
     return canvas;
 }
 
-std::unique_ptr<Canvas> draw_caption(const Fonts& fonts, const std::string& text) {
-    auto canvas = std::make_unique<Canvas>(128, 16);
+std::unique_ptr<image_canvas> draw_caption(const font_set& fonts, const std::string& text) {
+    auto canvas = std::make_unique<image_canvas>(128, 16);
     white(canvas->cr());
     centred_text(canvas->cr(), fonts.sans_bold(), 12, 64, 12, text);
     return canvas;
 }
 
-std::unique_ptr<Canvas> draw_hemisphere_caption(const Fonts& fonts, const std::string& latitude,
+std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts, const std::string& latitude,
                                                 const std::string& longitude) {
-    auto canvas = std::make_unique<Canvas>(128, 64);
+    auto canvas = std::make_unique<image_canvas>(128, 64);
     cairo_t* cr = canvas->cr();
     white(cr);
     centred_text(cr, fonts.sans_bold(), 14, 64, 17, latitude + " &");
@@ -146,8 +146,8 @@ std::unique_ptr<Canvas> draw_hemisphere_caption(const Fonts& fonts, const std::s
 
 // The rune of the wireless logo, drawn as strokes: a stave with two
 // arrowheads folded back across it.
-std::unique_ptr<Canvas> draw_wireless_logo(const Fonts& fonts) {
-    auto canvas = std::make_unique<Canvas>(128, 32);
+std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts) {
+    auto canvas = std::make_unique<image_canvas>(128, 32);
     cairo_t* cr = canvas->cr();
     constexpr double cx = 12.5, cy = 16;
     cairo_save(cr);
@@ -180,8 +180,8 @@ std::unique_ptr<Canvas> draw_wireless_logo(const Fonts& fonts) {
     return canvas;
 }
 
-std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts) {
-    auto canvas = std::make_unique<Canvas>(32, 32);
+std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts) {
+    auto canvas = std::make_unique<image_canvas>(32, 32);
     cairo_t* cr = canvas->cr();
     cairo_push_group(cr);
     logo_blue(cr);
@@ -203,17 +203,17 @@ std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts) {
 }
 
 // Two soft rings and a dot, as a radial profile of white.
-std::unique_ptr<Canvas> draw_target() {
-    auto canvas = std::make_unique<Canvas>(32, 32);
+std::unique_ptr<image_canvas> draw_target() {
+    auto canvas = std::make_unique<image_canvas>(32, 32);
     cairo_t* cr = canvas->cr();
-    struct Stop {
+    struct ring_stop {
         double radius, alpha;
     };
-    const Stop profile[] = {{0, 1},   {1.8, 1},  {3.4, 0}, {5.2, 0},  {6.8, 1},
+    const ring_stop profile[] = {{0, 1},   {1.8, 1},  {3.4, 0}, {5.2, 0},  {6.8, 1},
                             {7.6, 1}, {9.2, 0},  {10.6, 0}, {12.2, 1}, {13.0, 1},
                             {14.6, 0}, {16, 0}};
     cairo_pattern_t* rings = cairo_pattern_create_radial(16, 16, 0, 16, 16, 16);
-    for (const Stop& stop : profile)
+    for (const ring_stop& stop : profile)
         cairo_pattern_add_color_stop_rgba(rings, stop.radius / 16, 1, 1, 1, stop.alpha);
     cairo_set_source(cr, rings);
     cairo_arc(cr, 16, 16, 16, 0, 2 * pi);

@@ -13,12 +13,12 @@
 
 namespace {
 
-struct LonLat {
+struct lon_lat {
     double lon;
     double lat;
 };
-using Ring = std::vector<LonLat>;
-using Polygon = std::vector<Ring>;
+using polygon_ring = std::vector<lon_lat>;
+using land_polygon = std::vector<polygon_ring>;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,16 +28,16 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-std::vector<Ring> decode_arcs(const JsonValue& topology) {
-    const JsonValue& transform = topology["transform"];
+std::vector<polygon_ring> decode_arcs(const json_value& topology) {
+    const json_value& transform = topology["transform"];
     const double scale_x = transform["scale"][0].number, scale_y = transform["scale"][1].number;
     const double shift_x = transform["translate"][0].number;
     const double shift_y = transform["translate"][1].number;
-    std::vector<Ring> arcs;
-    for (const JsonValue& arc : topology["arcs"].items) {
-        Ring points;
+    std::vector<polygon_ring> arcs;
+    for (const json_value& arc : topology["arcs"].items) {
+        polygon_ring points;
         double qx = 0, qy = 0;
-        for (const JsonValue& delta : arc.items) {
+        for (const json_value& delta : arc.items) {
             qx += delta[0].number;
             qy += delta[1].number;
             points.push_back({qx * scale_x + shift_x, qy * scale_y + shift_y});
@@ -48,11 +48,11 @@ std::vector<Ring> decode_arcs(const JsonValue& topology) {
 }
 
 // Consecutive arcs share their end point, which is therefore dropped once.
-Ring stitch_ring(const JsonValue& arc_indices, const std::vector<Ring>& arcs) {
-    Ring ring;
-    for (const JsonValue& index_value : arc_indices.items) {
+polygon_ring stitch_ring(const json_value& arc_indices, const std::vector<polygon_ring>& arcs) {
+    polygon_ring ring;
+    for (const json_value& index_value : arc_indices.items) {
         const int index = static_cast<int>(index_value.number);
-        Ring arc = arcs.at(static_cast<std::size_t>(index >= 0 ? index : ~index));
+        polygon_ring arc = arcs.at(static_cast<std::size_t>(index >= 0 ? index : ~index));
         if (index < 0) std::reverse(arc.begin(), arc.end());
         if (!ring.empty()) ring.pop_back();
         ring.insert(ring.end(), arc.begin(), arc.end());
@@ -60,16 +60,16 @@ Ring stitch_ring(const JsonValue& arc_indices, const std::vector<Ring>& arcs) {
     return ring;
 }
 
-std::vector<Polygon> land_polygons(const JsonValue& topology) {
-    const std::vector<Ring> arcs = decode_arcs(topology);
-    std::vector<Polygon> polygons;
-    for (const JsonValue& geometry : topology["objects"]["land"]["geometries"].items) {
+std::vector<land_polygon> land_polygons(const json_value& topology) {
+    const std::vector<polygon_ring> arcs = decode_arcs(topology);
+    std::vector<land_polygon> polygons;
+    for (const json_value& geometry : topology["objects"]["land"]["geometries"].items) {
         const bool multi = geometry["type"].text == "MultiPolygon";
-        const std::vector<JsonValue> parts =
-            multi ? geometry["arcs"].items : std::vector<JsonValue>{geometry["arcs"]};
-        for (const JsonValue& part : parts) {
-            Polygon polygon;
-            for (const JsonValue& ring : part.items) polygon.push_back(stitch_ring(ring, arcs));
+        const std::vector<json_value> parts =
+            multi ? geometry["arcs"].items : std::vector<json_value>{geometry["arcs"]};
+        for (const json_value& part : parts) {
+            land_polygon polygon;
+            for (const json_value& ring : part.items) polygon.push_back(stitch_ring(ring, arcs));
             polygons.push_back(std::move(polygon));
         }
     }
@@ -79,7 +79,7 @@ std::vector<Polygon> land_polygons(const JsonValue& topology) {
 // A ring that steps across the antimeridian is made continuous by carrying
 // its longitudes past 180; the copies drawn one map-width apart then cover
 // both sides of the seam.
-void unwrap_longitudes(Ring& ring) {
+void unwrap_longitudes(polygon_ring& ring) {
     for (std::size_t i = 1; i < ring.size(); ++i) {
         while (ring[i].lon - ring[i - 1].lon > 180) ring[i].lon -= 360;
         while (ring[i].lon - ring[i - 1].lon < -180) ring[i].lon += 360;
@@ -88,14 +88,14 @@ void unwrap_longitudes(Ring& ring) {
 
 // A ring that goes once round a pole (Antarctica) ends 360 degrees from where
 // it started.
-bool goes_round_pole(const Ring& ring) {
+bool goes_round_pole(const polygon_ring& ring) {
     return ring.size() > 1 && std::fabs(ring.back().lon - ring.front().lon) > 180;
 }
 
 double column_of(double lon) { return (lon - map_left_longitude) * map_width / 360.0; }
 double row_of(double lat) { return (map_top_latitude - lat) * map_height / 180.0; }
 
-void trace_open(cairo_t* cr, const Ring& ring, double x_offset) {
+void trace_open(cairo_t* cr, const polygon_ring& ring, double x_offset) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
         const double x = column_of(ring[i].lon) + x_offset, y = row_of(ring[i].lat);
         if (i == 0)
@@ -108,16 +108,16 @@ void trace_open(cairo_t* cr, const Ring& ring, double x_offset) {
 // The map's bottom rows lie past the South Pole. The edge that the data draws
 // along the pole is moved beyond the map, so that the ice runs on over those
 // rows and no coastline is drawn across them.
-void extend_past_pole(Ring& ring) {
+void extend_past_pole(polygon_ring& ring) {
     constexpr double pole_edge = -89.99, beyond_map = -100;
-    for (LonLat& point : ring)
+    for (lon_lat& point : ring)
         if (point.lat <= pole_edge) point.lat = beyond_map;
 }
 
 // As an area, a ring round a pole is closed beyond the map's edge; as a
 // coastline it stays open, so that no edge is drawn down the seam.
-void trace_polygon(cairo_t* cr, const Polygon& polygon, double x_offset, bool as_area) {
-    for (Ring ring : polygon) {
+void trace_polygon(cairo_t* cr, const land_polygon& polygon, double x_offset, bool as_area) {
+    for (polygon_ring ring : polygon) {
         unwrap_longitudes(ring);
         extend_past_pole(ring);
         const bool polar = goes_round_pole(ring);
@@ -131,9 +131,9 @@ void trace_polygon(cairo_t* cr, const Polygon& polygon, double x_offset, bool as
     }
 }
 
-void trace_land(cairo_t* cr, const std::vector<Polygon>& land, bool as_area) {
+void trace_land(cairo_t* cr, const std::vector<land_polygon>& land, bool as_area) {
     for (const double x_offset : {-double(map_width), 0.0, double(map_width)})
-        for (const Polygon& polygon : land) trace_polygon(cr, polygon, x_offset, as_area);
+        for (const land_polygon& polygon : land) trace_polygon(cr, polygon, x_offset, as_area);
 }
 
 void set_grey(cairo_t* cr, double level, double alpha = 1.0) {
@@ -171,7 +171,7 @@ void draw_sea(cairo_t* cr) {
 
 // Land lighter than the sea, with a bright coastline and a faint halo of
 // shallow water around it.
-void draw_land(cairo_t* cr, const std::vector<Polygon>& land) {
+void draw_land(cairo_t* cr, const std::vector<land_polygon>& land) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     trace_land(cr, land, false);
@@ -189,9 +189,9 @@ void draw_land(cairo_t* cr, const std::vector<Polygon>& land) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_world_map(const std::string& topojson_path) {
-    const std::vector<Polygon> land = land_polygons(parse_json(read_file(topojson_path)));
-    auto canvas = std::make_unique<Canvas>(map_width, map_height, CAIRO_FORMAT_RGB24);
+std::unique_ptr<image_canvas> draw_world_map(const std::string& topojson_path) {
+    const std::vector<land_polygon> land = land_polygons(parse_json(read_file(topojson_path)));
+    auto canvas = std::make_unique<image_canvas>(map_width, map_height, CAIRO_FORMAT_RGB24);
     cairo_t* cr = canvas->cr();
     draw_sea(cr);
     draw_graticule(cr);

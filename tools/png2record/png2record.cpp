@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Picture {
+struct png_picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<unsigned char> pixels;
@@ -32,14 +32,14 @@ struct Picture {
 // Whatever the PNG's colour type and depth, the record gets 8-bit channels in
 // the count the caller asks for: greys are widened to RGB, a missing alpha
 // becomes opaque, a present one is dropped for RGB.
-Picture read_png(const char* path, int channels) {
+png_picture read_png(const char* path, int channels) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path))
         fail(std::string(path) + ": " + image.message);
     image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    Picture picture;
+    png_picture picture;
     picture.width = image.width;
     picture.height = image.height;
     picture.pixels.resize(PNG_IMAGE_SIZE(image));
@@ -52,7 +52,7 @@ void append_u32(std::vector<unsigned char>& bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back((value >> shift) & 0xFF);
 }
 
-std::vector<unsigned char> record_bytes(const Picture& picture, int channels) {
+std::vector<unsigned char> record_bytes(const png_picture& picture, int channels) {
     std::vector<unsigned char> bytes;
     bytes.reserve(13 + picture.pixels.size());
     append_u32(bytes, picture.width);
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     if (argc != 5) fail("usage: png2record <in.png> <symbol> <3|4> <out.cpp>");
     const int channels = std::atoi(argv[3]);
     if (channels != 3 && channels != 4) fail("bytes per pixel must be 3 or 4");
-    const Picture picture = read_png(argv[1], channels);
+    const png_picture picture = read_png(argv[1], channels);
     write_source(argv[4], argv[2], record_bytes(picture, channels));
     return 0;
 }
