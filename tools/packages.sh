@@ -12,11 +12,33 @@ fixwatch_packages=(
   libxxf86vm1
 )
 
-# Installs whatever of the list is missing; quiet, and a no-op when all is there.
+# The arm64 build: the cross compiler, the user-mode emulator, and Debian's
+# arm64 libraries, which install beside the native ones (multiarch). A
+# library of both architectures must be of one version: apt brings the native
+# one up to the archive's with it.
+fixwatch_arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user-static
+  libgtest-dev:arm64 libosmesa6-dev:arm64 libpng-dev:arm64
+  libfltk1.3-dev:arm64 libx11-dev:arm64 libgl-dev:arm64 libgl1-mesa-dri:arm64
+)
+
 install_packages() {
+  install_missing "${fixwatch_packages[@]}"
+}
+
+install_arm64_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    dpkg --add-architecture arm64
+  fi
+  install_missing "${fixwatch_arm64_packages[@]}"
+}
+
+# Installs whatever of the given packages is missing; quiet, and a no-op when
+# all is there.
+install_missing() {
   local missing=()
   local package
-  for package in "${fixwatch_packages[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
   done
   if ((${#missing[@]})); then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # first the GPS link under ASan and UBSan with a short fuzzing run, then the
-# whole program, then the Windows build under Wine.
+# whole program, then the Windows build under Wine and the arm64 build under
+# emulation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -19,3 +20,6 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 bash tools/test-windows.sh
+
+# arm64 Linux: the program cross-built and tested under emulation.
+bash tools/test-arm64.sh
