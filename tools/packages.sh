@@ -10,6 +10,9 @@ fixwatch_packages=(
   # Loaded at run time by Wine's X11 driver, which only recommends them.
   fonts-wine libxcomposite1 libxcursor1 libxfixes3 libxi6 libxinerama1 libxrandr2 libxrender1
   libxxf86vm1
+  # Packaging and its checks: the Debian package's validators, the minimal
+  # Debian 12 for the clean-system test, and the Windows installer.
+  dpkg-dev lintian desktop-file-utils appstream debootstrap nsis
 )
 
 # The arm64 build: the cross compiler, the user-mode emulator, and Debian's

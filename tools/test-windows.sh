@@ -7,7 +7,10 @@
 #   which wine_pty_service opens and feeds;
 # - the program end to end: fixwatch.exe on private X servers with COM5
 #   mapped to a pseudo-terminal, driven with xdotool (wine_app_tests, a host
-#   program, labelled "wine").
+#   program, labelled "wine");
+# - the installer (NSIS) in a fresh prefix of its own: a silent install, the
+#   installed program started as its Start-menu shortcut starts it showing
+#   the fed sentence, and a silent uninstall that leaves nothing behind.
 # Called by tools/test.sh; runs on its own as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +26,8 @@ wineserver=/usr/lib/wine/wineserver
 
 cmake -S . -B "$cross" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$cross" -j"$jobs"
+cmake --build "$cross" --target installer
+(cd "$cross" && rm -f fixwatch-*.zip && cpack -G ZIP >/dev/null)
 cmake -S . -B "$host" -DFIXWATCH_WINDOWS_EXE="$PWD/$cross/fixwatch.exe" >/dev/null
 cmake --build "$host" -j"$jobs" --target wine_pty_service wine_app_tests
 
@@ -30,7 +35,9 @@ cmake --build "$host" -j"$jobs" --target wine_pty_service wine_app_tests
 # map COM5 (the program's port) and COM10 upwards only.
 export WINEPREFIX=$PWD/$root/wineprefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# Without winemenubuilder, shortcuts stay in the prefix instead of becoming
+# desktop entries in the home folder.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 "$wineserver" -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
@@ -67,3 +74,51 @@ ctest --test-dir "$cross" --output-on-failure -j"$jobs"
 # One COM5 for all end-to-end tests: one test at a time.
 ctest --test-dir "$host" -L wine --output-on-failure
 echo "Screenshot of the dashboard under Wine: $host/tests/wine/wine-dashboard.png"
+
+# The installer and the portable .zip.
+installer=$(echo "$cross"/fixwatch-*-setup.exe)
+portable=$(echo "$cross"/fixwatch-*.zip)
+echo "Installer: $installer, $(stat -c %s "$installer") bytes"
+echo "Portable: $portable, $(stat -c %s "$portable") bytes"
+[ "$(cmake -E tar tf "$portable" | sed 's|^[^/]*/||' | grep . | sort | tr '\n' ' ')" = "fixwatch.exe tern.ico " ]
+
+"$wineserver" -k 2>/dev/null || true
+export WINEPREFIX=$PWD/$root/install-prefix
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+"$wine" wineboot --init </dev/null >/dev/null 2>&1
+"$wineserver" -w
+# The files of drive C:, less the users' temporary folders, where the
+# uninstaller leaves the copy of itself that it ran from.
+prefix_files() {
+  (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -print) | sort
+}
+prefix_files >"$root/install-files-before"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fixwatch'
+
+"$wine" "$installer" /S
+"$wineserver" -w
+folder="$WINEPREFIX/drive_c/Program Files/Fixwatch"
+[ "$(ls "$folder" | tr '\n' ' ')" = "fixwatch.exe tern.ico uninstall.exe " ]
+"$wine" reg query "$uninstall_key" /v UninstallString </dev/null | grep -q 'uninstall.exe'
+"$wineserver" -w
+# As above: a persistent server, and Wine's services started apart from the
+# tests' output.
+"$wineserver" -p >/dev/null 2>&1
+"$wine" wineboot </dev/null >/dev/null 2>&1
+FIXWATCH_SHORTCUT="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Fixwatch.lnk" \
+  ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure
+"$wineserver" -k 2>/dev/null || true
+
+"$wine" "$folder/uninstall.exe" /S
+"$wineserver" -w
+if "$wine" reg query "$uninstall_key" </dev/null >/dev/null 2>&1; then
+  echo "The uninstaller left its entry in Add/Remove Programs." >&2
+  exit 1
+fi
+prefix_files >"$root/install-files-after"
+if ! diff "$root/install-files-before" "$root/install-files-after"; then
+  echo "The uninstaller left files behind." >&2
+  exit 1
+fi
+echo "The installer installed, started and uninstalled Fixwatch cleanly under Wine."

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # first the GPS link under ASan and UBSan with a short fuzzing run, then the
-# whole program, then the Windows build under Wine and the arm64 build under
-# emulation.
+# whole program, then its Debian package on a clean system, then the Windows
+# build under Wine with its installer, then the arm64 build under emulation
+# with its package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -17,6 +18,9 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The Debian package installed, run and purged on a minimal Debian 12.
+bash tools/test-package.sh
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 bash tools/test-windows.sh

@@ -2,6 +2,8 @@
 // pseudo-terminal on the host mapped to the prefix's COM5, and the program is
 // driven the way a user would drive it, with the mouse and keys through
 // xdotool and the close box through the window manager's close request.
+// The program is the build's fixwatch.exe, or an installed one started as its
+// Start-menu shortcut starts it when FIXWATCH_SHORTCUT names the shortcut.
 //
 // Wine leaves the caption bar and the frame to a window manager, and there is
 // none on the test's X server: the X window shows the menu bar and the client
@@ -19,11 +21,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,12 +116,12 @@ private:
 
 class wine_program {
 public:
-    explicit wine_program(const std::string& directory)
+    wine_program(const std::string& program, const std::string& directory)
     {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(directory.c_str()) == 0)
-                execl(wine, wine, FIXWATCH_WINDOWS_EXE, static_cast<char*>(nullptr));
+                execl(wine, wine, program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -144,6 +149,60 @@ public:
 private:
     pid_t pid_;
 };
+
+// What a Windows shortcut (.lnk) starts: the program's path and the working
+// folder, both as Windows paths.
+struct shortcut {
+    std::string target;
+    std::string folder;
+};
+
+// Reads the shell link layout: a 76-byte header whose flags say which parts
+// follow, the item id list, the link info holding the target's local path,
+// then counted strings (UTF-16 in a Unicode link) of which the working
+// folder is one.
+shortcut read_shortcut(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    auto u16 = [&](std::size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; };
+    auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at) | u16(at + 2) << 16); };
+    enum : std::size_t { has_id_list = 0x1, has_link_info = 0x2, has_name = 0x4,
+                         has_relative_path = 0x8, has_working_dir = 0x10, is_unicode = 0x80 };
+    const std::size_t flags = u32(20);
+    std::size_t at = 76;
+    if (flags & has_id_list)
+        at += 2 + u16(at);
+    shortcut link;
+    if (flags & has_link_info) {
+        link.target = reinterpret_cast<const char*>(&bytes.at(at + u32(at + 16)));
+        at += u32(at);
+    }
+    const std::size_t char_size = (flags & is_unicode) ? 2 : 1;
+    // Wine counts a string's terminating zero in; the layout does not.
+    auto next_string = [&] {
+        std::string text;
+        const std::size_t count = u16(at);
+        for (std::size_t i = 0; i < count && bytes.at(at + 2 + i * char_size) != 0; ++i)
+            text += static_cast<char>(bytes.at(at + 2 + i * char_size));
+        at += 2 + count * char_size;
+        return text;
+    };
+    for (std::size_t part : {has_name, has_relative_path})
+        if (flags & part)
+            next_string();
+    if (flags & has_working_dir)
+        link.folder = next_string();
+    return link;
+}
+
+// The Unix path of a path on the prefix's drive C:.
+std::string unix_path(const std::string& windows_path)
+{
+    std::string path = std::string(std::getenv("WINEPREFIX")) + "/drive_c" + windows_path.substr(2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 // The frame the dashboard draws for the fed sentence on a connected port,
 // drawn off-screen by the same code into a buffer of the client area's size,
@@ -250,12 +309,21 @@ protected:
         std::filesystem::remove_all(directory_);
     }
 
-    // Starts the program in a directory of its own with the icon file beside
-    // it, and returns its window once it is on screen.
+    // Starts the program and returns its window once it is on screen. The
+    // build's program runs in a directory of its own with the icon file
+    // beside it; an installed one as its Start-menu shortcut (the Unix path
+    // in FIXWATCH_SHORTCUT) says: that program in that working folder.
     window_box start()
     {
-        std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
-        program_ = std::make_unique<wine_program>(directory_);
+        if (const char* installed = std::getenv("FIXWATCH_SHORTCUT")) {
+            const shortcut link = read_shortcut(installed);
+            EXPECT_EQ(link.target, "C:\\Program Files\\Fixwatch\\fixwatch.exe");
+            EXPECT_EQ(link.folder, "C:\\Program Files\\Fixwatch");
+            program_ = std::make_unique<wine_program>(link.target, unix_path(link.folder));
+        } else {
+            std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
+            program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_);
+        }
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 60s));
         return window;

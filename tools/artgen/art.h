@@ -23,7 +23,8 @@ std::unique_ptr<Canvas> draw_font_strip(const Fonts& fonts);
 std::unique_ptr<Canvas> draw_wireless_logo(const Fonts& fonts);
 std::unique_ptr<Canvas> draw_nmea_logo(const Fonts& fonts);
 std::unique_ptr<Canvas> draw_target();
-std::unique_ptr<Canvas> draw_tern();
+// The tern on its patch of sky, drawn on a 100-unit square scaled to size.
+std::unique_ptr<Canvas> draw_tern(int size);
 
 // A .ico file with one 32 by 32 entry held as a 32-bit bitmap.
 void save_icon(const Canvas& canvas, const std::string& path);

@@ -34,10 +34,10 @@ void trace_tern(cairo_t* cr) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> draw_tern() {
-    auto canvas = std::make_unique<Canvas>(32, 32);
+std::unique_ptr<Canvas> draw_tern(int size) {
+    auto canvas = std::make_unique<Canvas>(size, size);
     cairo_t* cr = canvas->cr();
-    cairo_scale(cr, 0.32, 0.32);
+    cairo_scale(cr, size / 100.0, size / 100.0);
 
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 100);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.50, 0.75, 0.95);

@@ -1,0 +1,58 @@
+; The Windows installer: fixwatch.exe and tern.ico in one folder, a Start-menu
+; shortcut that starts the program in that folder (it loads its window icon
+; from its working folder), an entry in Add/Remove Programs and an
+; uninstaller. makensis -DVERSION=... -DFILES=<folder of both files>
+; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Fixwatch"
+
+Name "Fixwatch ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Fixwatch"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section
+  SetOutPath "$INSTDIR"
+  File "${FILES}/fixwatch.exe"
+  File "${FILES}/tern.ico"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut's working folder is the output path: the install folder.
+  CreateShortCut "$SMPROGRAMS\Fixwatch.lnk" "$INSTDIR\fixwatch.exe" "" "$INSTDIR\tern.ico"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Fixwatch"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Fixwatch developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tern.ico"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$SMPROGRAMS\Fixwatch.lnk"
+  Delete "$INSTDIR\fixwatch.exe"
+  Delete "$INSTDIR\tern.ico"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,25 @@
+# Windows: fixwatch.exe with tern.ico beside it, since the program loads its
+# window icon from its working folder. `cpack -G ZIP` makes the portable
+# folder; the target `installer`, where makensis is found, builds
+# fixwatch-<version>-setup.exe from fixwatch.nsi over the same installed
+# files.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME windows-x64)
+
+install(TARGETS fixwatch RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/images/tern.ico DESTINATION .)
+
+find_program(FIXWATCH_MAKENSIS makensis)
+if(FIXWATCH_MAKENSIS)
+  set(installer ${CMAKE_BINARY_DIR}/fixwatch-${PROJECT_VERSION}-setup.exe)
+  set(staged ${CMAKE_CURRENT_BINARY_DIR}/installer-files)
+  add_custom_command(OUTPUT ${installer}
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --config $<CONFIG> --prefix ${staged}
+            --strip
+    COMMAND ${FIXWATCH_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DFILES=${staged}
+            -DOUTFILE=${installer} ${CMAKE_CURRENT_SOURCE_DIR}/fixwatch.nsi
+    DEPENDS fixwatch ${CMAKE_CURRENT_SOURCE_DIR}/fixwatch.nsi ${PROJECT_SOURCE_DIR}/images/tern.ico
+    COMMENT "Building the installer fixwatch-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+  add_custom_target(installer DEPENDS ${installer})
+endif()

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it. Builds fixwatch_<version>_<arch>.deb
+# with CPack, checks it with lintian, desktop-file-validate and appstreamcli,
+# then installs it into a clean minimal Debian 12 (debootstrap minbase, kept
+# under /var/cache/fixwatch and copied afresh for each run) and checks there:
+# - apt-get installs it with its dependencies alone, each of them provides a
+#   library that a program links, and every library a program needs is found;
+# - fixwatch-snapshot draws the worked example exactly as the build tree does;
+# - fixwatch, started the way its desktop entry starts it, opens its window
+#   with the window icon on a virtual display, fed by fixwatch-sim, and quits
+#   with Escape and exit code 0;
+# - the three manual pages open;
+# - purging the package and what it pulled in leaves no file behind.
+# Called by tools/test.sh after the normal build; runs on its own as well.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+install_packages
+
+cache=/var/cache/fixwatch
+base=$cache/debian-12-minbase
+archives=$cache/archives
+work=$PWD/build/package-test
+root=$work/root
+started=$SECONDS
+
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)"
+(cd build && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
+deb=$(echo build/fixwatch_*.deb)
+echo "Package: $deb, $(stat -c %s "$deb") bytes"
+
+lintian --fail-on error,warning "$deb"
+desktop-file-validate build/packaging/fixwatch.desktop
+# The component id is the plain program name, which appstreamcli warns about;
+# the validation holds as long as it names no error.
+metainfo_report=$(appstreamcli validate --no-net packaging/fixwatch.metainfo.xml || true)
+echo "$metainfo_report"
+if grep -q '^E:' <<<"$metainfo_report"; then
+  exit 1
+fi
+
+# The minimal system, made once and reused; its package lists are renewed on
+# each run so that the archive's current versions are installed.
+if [ ! -d "$base" ]; then
+  rm -rf "$base.new"
+  mkdir -p "$cache"
+  debootstrap --variant=minbase --include=man-db bookworm "$base.new" http://deb.debian.org/debian \
+    >/dev/null
+  rm -f "$base.new"/var/cache/apt/archives/*.deb
+  cat >"$base.new/etc/apt/sources.list" <<'EOF'
+deb http://deb.debian.org/debian bookworm main
+deb http://deb.debian.org/debian bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+  mv "$base.new" "$base"
+fi
+
+# Runs a command inside a system root in a plain root login's environment,
+# with /dev and /proc mounted in a mount namespace of its own, so that no
+# mount outlives the command.
+in_system() {
+  unshare --mount --propagation private bash -c '
+    system=$1; shift
+    mount --rbind /dev "$system/dev"
+    mount -t proc proc "$system/proc"
+    exec chroot "$system" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
+      PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"' in_system "$@"
+}
+in_root() { in_system "$root" "$@"; }
+
+xvfb=
+finish() {
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf --one-file-system "$root"
+}
+trap finish EXIT
+
+in_system "$base" apt-get update -qq
+rm -rf --one-file-system "$root"
+mkdir -p "$work" "$archives"
+cp -a "$base" "$root"
+# Downloaded packages are kept between runs.
+find "$archives" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} +
+
+# Files of the clean system, less the package manager's state and caches and
+# the home folder, where running the programs leaves the user's GL shader
+# cache.
+system_files() {
+  (cd "$root" && find . -xdev \
+    -path ./var/cache -prune -o -path ./var/lib -prune -o -path ./var/log -prune -o \
+    -path ./tmp -prune -o -path ./proc -prune -o -path ./dev -prune -o -path ./root -prune -o \
+    -print) | sort
+}
+system_files >"$work/files-before"
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort >"$work/packages-before"
+
+cp "$deb" "$root/tmp/"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "/tmp/$(basename "$deb")" >/dev/null
+cp -n "$root"/var/cache/apt/archives/*.deb "$archives/"
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort >"$work/packages-after"
+echo "apt-get installed $(comm -13 "$work/packages-before" "$work/packages-after" | wc -l) packages:" \
+  "$(comm -13 "$work/packages-before" "$work/packages-after" | tr '\n' ' ')"
+
+programs=(/usr/bin/fixwatch /usr/bin/fixwatch-sim /usr/bin/fixwatch-snapshot)
+if in_root ldd "${programs[@]}" | grep 'not found'; then
+  echo "A library the programs need is missing." >&2
+  exit 1
+fi
+# Each dependency owns a library that a program names as needed.
+needed=$(for program in "${programs[@]}"; do
+  readelf -d "$root$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+done | sort -u)
+dependencies=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g')
+for dependency in $dependencies; do
+  owned=$(in_root dpkg-query -L "$dependency" | xargs -n1 basename | sort -u)
+  if [ -z "$(comm -12 <(echo "$needed") <(echo "$owned"))" ]; then
+    echo "The dependency $dependency holds no library that a program needs." >&2
+    exit 1
+  fi
+done
+
+# The worked example drawn by the installed program and by the build tree.
+worked_example=$(sed -n '/worked_example\[\]/,/;/s/.*"\(\$GPRMC[^"]*\)".*/\1/p' tests/sentences.h)
+build/tools/snapshot/fixwatch-snapshot --out "$work/worked_example.png" "$worked_example"
+in_root fixwatch-snapshot --out /tmp/worked_example.png "$worked_example"
+cmp "$work/worked_example.png" "$root/tmp/worked_example.png"
+
+# fixwatch as the desktop menu starts it, on a virtual display.
+entry=$root/usr/share/applications/fixwatch.desktop
+command=$(sed -n 's/^Exec=//p' "$entry")
+folder=$(sed -n 's/^Path=//p' "$entry")
+rm -f "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+until [ -s "$work/display" ]; do kill -0 "$xvfb"; sleep 0.1; done
+export DISPLAY=:$(head -n 1 "$work/display")
+in_root env DISPLAY="$DISPLAY" folder="$folder" command="$command" sh -c '
+  fixwatch-sim >/dev/null &
+  simulator=$!
+  cd "$folder" && FIXWATCH_COM5=/tmp/fixwatch-sim/COM5 $command
+  status=$?
+  kill $simulator
+  exit $status' &
+fixwatch=$!
+window=$(timeout 60 xdotool search --sync --name '^Fixwatch$' | head -n 1)
+# The window icon comes from tern.ico in the entry's working folder.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
+# A few of the simulator's seconds on screen, for the picture.
+sleep 3
+import -display "$DISPLAY" -window root "$work/fixwatch.png"
+xdotool windowfocus --sync "$window" key Escape
+timeout 30 tail --pid="$fixwatch" -f /dev/null
+wait "$fixwatch"
+
+for page in fixwatch fixwatch-sim fixwatch-snapshot; do
+  in_root env MANWIDTH=80 man "$page" 2>/dev/null >"$work/$page.txt"
+  grep -q '^SYNOPSIS' "$work/$page.txt"
+  grep -q '^EXIT STATUS' "$work/$page.txt"
+done
+grep -q 'FIXWATCH_COMn' "$work/fixwatch.txt"
+
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove fixwatch >/dev/null
+system_files >"$work/files-after"
+if ! diff "$work/files-before" "$work/files-after"; then
+  echo "Purging the package left files behind (or took some away)." >&2
+  exit 1
+fi
+echo "The package installed, ran and purged cleanly on a minimal Debian 12" \
+  "in $((SECONDS - started)) s; the installed dashboard: $work/fixwatch.png"
