@@ -21,8 +21,8 @@ fixwatch_packages=(
 # one up to the archive's with it.
 fixwatch_arm64_packages=(
   g++-aarch64-linux-gnu qemu-user-static
-  libgtest-dev:arm64 libosmesa6-dev:arm64 libpng-dev:arm64
-  libfltk1.3-dev:arm64 libx11-dev:arm64 libgl-dev:arm64 libgl1-mesa-dri:arm64
+  libgtest-dev:arm64 libosmesa6-dev:arm64 libpng-dev:arm64 libfltk1.3-dev:arm64
+  libx11-dev:arm64 libgl-dev:arm64 libopengl-dev:arm64 libgl1-mesa-dri:arm64
 )
 
 install_packages() {

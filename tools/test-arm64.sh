@@ -8,6 +8,8 @@
 # the worked example against the README's picture, and the program itself on
 # private X servers. No binfmt registration is needed: the emulator is named
 # on every command line, and programs that a test starts go through launchers.
+# Then makes fixwatch_<version>_arm64.deb with CPack, its dependencies read
+# from the arm64 binaries by dpkg-shlibdeps, and checks it with lintian.
 # Called by tools/test.sh; runs on its own as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,3 +23,8 @@ build=build-arm64
 cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+(cd "$build" && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
+deb=$(echo "$build"/fixwatch_*_arm64.deb)
+echo "Package: $deb, $(stat -c %s "$deb") bytes"
+lintian --fail-on error,warning "$deb"
