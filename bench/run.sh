@@ -13,8 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 # The peers are installed for this benchmark only.
-fixwatch_packages+=(gpsd gpsd-clients)
-install_packages
+install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}" gpsd gpsd-clients
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target fixwatch bench_latency >/dev/null

@@ -22,6 +22,17 @@ fixwatch_test_packages=(
   dpkg-dev lintian desktop-file-utils appstream debootstrap nsis
 )
 
+# The arm64 build: the cross compiler, the user-mode emulator, and Debian's
+# arm64 libraries, which install beside the native ones (multiarch). A
+# library of both architectures must be of one version: apt brings the native
+# one up to the archive's with it.
+fixwatch_arm64_packages=(
+  g++-aarch64-linux-gnu qemu-user-static
+  libgtest-dev:arm64 libosmesa6-dev:arm64 libpng-dev:arm64 libfltk1.3-dev:arm64
+  libx11-dev:arm64 libxrandr-dev:arm64 libxdamage-dev:arm64 libgl-dev:arm64 libopengl-dev:arm64
+  libgl1-mesa-dri:arm64
+)
+
 # Installs whatever of the packages named is missing; quiet, and a no-op when
 # all is there.
 install_packages() {
@@ -34,4 +45,12 @@ install_packages() {
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+}
+
+# The arm64 packages, after adding the architecture where it is missing.
+install_arm64_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    dpkg --add-architecture arm64
+  fi
+  install_packages "${fixwatch_arm64_packages[@]}"
 }

@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-install_packages
+install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
 cache=/var/cache/fixwatch
 base=$cache/debian-12-minbase

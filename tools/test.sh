@@ -2,8 +2,9 @@
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # first the GPS link under ASan and UBSan with a short fuzzing run, then the
 # whole program, then its Debian package on a clean system, then the Windows
-# build under Wine with its installer. FIXWATCH_SKIP_WINDOWS=1 leaves out the
-# Windows stage for quick local runs; CI runs every stage.
+# build under Wine with its installer, then the arm64 build under emulation
+# with its package. FIXWATCH_SKIP_WINDOWS=1 and FIXWATCH_SKIP_ARM64=1 leave
+# out those stages for quick local runs; CI runs every stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -27,4 +28,11 @@ if [ "${FIXWATCH_SKIP_WINDOWS:-}" = 1 ]; then
   echo "Windows stage skipped (FIXWATCH_SKIP_WINDOWS=1)"
 else
   bash tools/test-windows.sh
+fi
+
+# arm64 Linux: the program cross-built and tested under emulation.
+if [ "${FIXWATCH_SKIP_ARM64:-}" = 1 ]; then
+  echo "arm64 stage skipped (FIXWATCH_SKIP_ARM64=1)"
+else
+  bash tools/test-arm64.sh
 fi
