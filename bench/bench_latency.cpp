@@ -210,8 +210,8 @@ public:
     {
         while (true) {
             drain(clock_type::now());
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - clock_type::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
             if (left.count() <= 0)
                 return;
             pollfd request = {ConnectionNumber(display_), POLLIN, 0};
@@ -311,8 +311,8 @@ double ms_between(clock_type::time_point from, clock_type::time_point to)
 
 class turn {
 public:
-    turn(const program_spec& program, const std::vector<std::string>& cycles,
-         window_watch& watch, results& out)
+    turn(const program_spec& program, const std::vector<std::string>& cycles, window_watch& watch,
+         results& out)
         : program_(program), cycles_(cycles), watch_(watch), out_(out)
     {
         watch_.expect_content(program.content_width, program.content_height);
@@ -412,7 +412,8 @@ private:
         watch_.run_until(start + idle_measured);
         const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
         out_.idle_cores.push_back((cpu_seconds(client) - cpu_start) / wall);
-        out_.idle_frames.push_back(static_cast<double>(watch_.content().size() - frames_start) / wall);
+        out_.idle_frames.push_back(static_cast<double>(watch_.content().size() - frames_start) /
+                                   wall);
         stop(client);
     }
 
@@ -427,7 +428,8 @@ private:
 double percentile(samples values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) +
+                                           0.5)];
 }
 
 std::string cell(const samples& values, const char* format)
@@ -436,7 +438,8 @@ std::string cell(const samples& values, const char* format)
         return "–";
     char text[64];
     const std::string both = std::string(format) + " / " + format;
-    std::snprintf(text, sizeof text, both.c_str(), percentile(values, 0.5), percentile(values, 0.9));
+    std::snprintf(text, sizeof text, both.c_str(), percentile(values, 0.5),
+                  percentile(values, 0.9));
     return text;
 }
 
@@ -523,8 +526,9 @@ options parse(int argc, char** argv)
         } else if (option == "--rounds" || option == "--seconds" || option == "--starts") {
             need(i, 1);
             const int value = std::atoi(argv[++i]);
-            (option == "--rounds" ? chosen.rounds
-                                  : option == "--seconds" ? chosen.seconds : chosen.starts) = value;
+            (option == "--rounds"    ? chosen.rounds
+             : option == "--seconds" ? chosen.seconds
+                                     : chosen.starts) = value;
         } else if (option == "--program") {
             need(i, 2);
             program_spec program;
@@ -546,7 +550,8 @@ options parse(int argc, char** argv)
             throw std::runtime_error("unknown option " + option);
         }
     }
-    if (chosen.capture.empty() || chosen.programs.empty() || chosen.rounds < 1 || chosen.seconds < 3)
+    if (chosen.capture.empty() || chosen.programs.empty() || chosen.rounds < 1 ||
+        chosen.seconds < 3)
         throw std::runtime_error("a capture and at least one program are needed");
     return chosen;
 }
@@ -565,7 +570,8 @@ int main(int argc, char** argv)
             for (std::size_t i = 0; i < chosen.programs.size(); ++i) {
                 std::fprintf(stderr, "round %d of %d: %s\n", round, chosen.rounds,
                              chosen.programs[i].name.c_str());
-                turn(chosen.programs[i], cycles, watch, all[i]).measure(chosen.starts, chosen.seconds);
+                turn(chosen.programs[i], cycles, watch, all[i])
+                    .measure(chosen.starts, chosen.seconds);
             }
         }
         print_table(chosen, all);

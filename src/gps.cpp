@@ -17,10 +17,10 @@ const double knots_to_kph = 1.852;
 const double knots_to_mph = 1.152;
 
 // The $GPRMC fields 1 to 10, in the order they are sent.
-std::string gps_device::* const rmc_fields[] = {
-    &gps_device::time_field,   &gps_device::status,          &gps_device::lat_field,
-    &gps_device::ns_hemisphere, &gps_device::lon_field,      &gps_device::ew_hemisphere,
-    &gps_device::speed_text,   &gps_device::course_text,     &gps_device::date_field,
+std::string gps_device::*const rmc_fields[] = {
+    &gps_device::time_field,      &gps_device::status,      &gps_device::lat_field,
+    &gps_device::ns_hemisphere,   &gps_device::lon_field,   &gps_device::ew_hemisphere,
+    &gps_device::speed_text,      &gps_device::course_text, &gps_device::date_field,
     &gps_device::variation_field,
 };
 

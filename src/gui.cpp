@@ -46,7 +46,7 @@ constexpr rectangle wordmark_logo = {15, 15, 128, 32};
 constexpr rectangle nmea_logo = {155, 15, 32, 32};
 
 // Indexed [north][west].
-textures::TextureImage textures::* const hemisphere_pictures[2][2] = {
+textures::TextureImage textures::*const hemisphere_pictures[2][2] = {
     {&textures::tex_hse, &textures::tex_hsw},
     {&textures::tex_hne, &textures::tex_hnw},
 };
@@ -90,7 +90,8 @@ double position_value(const std::string& text)
 float map_units(const std::string& degrees, const std::string& minutes)
 {
     return static_cast<float>(
-        (position_value(degrees) + position_value(minutes) / minutes_per_degree) * units_per_degree);
+        (position_value(degrees) + position_value(minutes) / minutes_per_degree) *
+        units_per_degree);
 }
 
 void show(textures& tex, const textures::TextureImage& picture, const rectangle& where)

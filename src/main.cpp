@@ -26,6 +26,7 @@ const int window_width = layout::screen_width;
 const int window_height = layout::screen_height;
 
 const char about_caption[] = "About Fixwatch";
+// clang-format off
 const char* const about_lines[] = {
     "                                      ",
     "    Fixwatch    ",
@@ -40,6 +41,7 @@ const char* const about_lines[] = {
     " Bluetooth and NMEA 0183 Compliant.   ",
     "                                      ",
 };
+// clang-format on
 
 void show_about_box(HWND hwnd)
 {
@@ -128,8 +130,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     m.addMenuItem("&Help", "About", false);
 
     WNDCLASSA window_class = {};
-    window_class.hIcon = static_cast<HICON>(
-        LoadImageA(nullptr, icon_file, IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+    window_class.hIcon =
+        static_cast<HICON>(LoadImageA(nullptr, icon_file, IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
     window_class.style = CS_OWNDC;
     window_class.lpfnWndProc = WndProc;
     window_class.cbClsExtra = 0;
@@ -141,9 +143,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     window_class.lpszClassName = window_class_name;
     RegisterClassA(&window_class);
 
-    HWND hwnd = CreateWindowExA(0, window_class_name, window_title, window_style, window_x,
-                                window_y, window_width, window_height, nullptr, m.hMenu,
-                                hInstance, nullptr);
+    HWND hwnd =
+        CreateWindowExA(0, window_class_name, window_title, window_style, window_x, window_y,
+                        window_width, window_height, nullptr, m.hMenu, hInstance, nullptr);
 
     HDC hDC;
     HGLRC hRC;

@@ -79,13 +79,26 @@ void set_ok_colour(bool ok)
 void apply_tint(tint colour, bool connected, bool north, bool west)
 {
     switch (colour) {
-    case tint::keep: break;
-    case tint::green: set_green(); break;
-    case tint::link: set_ok_colour(connected); break;
-    case tint::north: set_ok_colour(north); break;
-    case tint::south: set_ok_colour(!north); break;
-    case tint::west: set_ok_colour(west); break;
-    case tint::east: set_ok_colour(!west); break;
+    case tint::keep:
+        break;
+    case tint::green:
+        set_green();
+        break;
+    case tint::link:
+        set_ok_colour(connected);
+        break;
+    case tint::north:
+        set_ok_colour(north);
+        break;
+    case tint::south:
+        set_ok_colour(!north);
+        break;
+    case tint::west:
+        set_ok_colour(west);
+        break;
+    case tint::east:
+        set_ok_colour(!west);
+        break;
     }
 }
 
@@ -157,9 +170,8 @@ void patch(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x, fl
     glEnd();
 }
 
-void patch_fade_in(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x,
-                   float frame_y, float frame_w, float frame_h, float red, float green,
-                   float blue)
+void patch_fade_in(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x, float frame_y,
+                   float frame_w, float frame_h, float red, float green, float blue)
 {
     const patch_quad quad =
         patch_geometry(sub_x, sub_y, sub_w, sub_h, frame_x, frame_y, frame_w, frame_h);
@@ -214,8 +226,8 @@ void textures::showTxt(std::int32_t x, std::int32_t y, std::string text)
         const GLint cell_x = x + glyph_advance * static_cast<GLint>(i);
         // High bytes give negative cells; the repeat wrap folds them back
         // into the strip.
-        const int cell = static_cast<std::int8_t>(static_cast<unsigned char>(text[i])) -
-                         first_glyph_code;
+        const int cell =
+            static_cast<std::int8_t>(static_cast<unsigned char>(text[i])) - first_glyph_code;
         const float strip_width = font_strip_width;
         const float s_left = static_cast<float>(cell * glyph_cell) / strip_width;
         const float s_right = s_left + glyph_cell / strip_width;

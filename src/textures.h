@@ -43,6 +43,5 @@ public:
 
 void patch(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x, float frame_y,
            float frame_w, float frame_h);
-void patch_fade_in(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x,
-                   float frame_y, float frame_w, float frame_h, float red, float green,
-                   float blue);
+void patch_fade_in(float sub_x, float sub_y, float sub_w, float sub_h, float frame_x, float frame_y,
+                   float frame_w, float frame_h, float red, float green, float blue);

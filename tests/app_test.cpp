@@ -108,7 +108,8 @@ box marker_box()
 std::vector<unsigned long> icon_file_pixels()
 {
     std::ifstream file(FIXWATCH_ICON, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
     const std::size_t offset = byte(18) | byte(19) << 8 | byte(20) << 16 | byte(21) << 24;
     std::vector<unsigned long> pixels;
@@ -215,7 +216,8 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     for (int y = marker.y; y < marker.y + marker.height; ++y) {
         for (int x = marker.x; x < marker.x + marker.width; ++x) {
             const unsigned char* p =
-                &reference[(static_cast<std::size_t>(screen_height - 1 - y) * screen_width + x) * 3];
+                &reference[(static_cast<std::size_t>(screen_height - 1 - y) * screen_width + x) *
+                           3];
             red += p[0] > 160 && p[1] < 80 && p[2] < 80;
         }
     }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -185,7 +185,8 @@ TEST_P(Capture, DecodesEveryWholeSentence)
 {
     const std::string capture = read_file(corpus_dir + "/" + GetParam());
     const std::string stream = stream_of(capture);
-    const std::map<std::string, tpv_report> reports = reports_of(read_file(corpus_dir + "/" + GetParam() + ".chk"));
+    const std::map<std::string, tpv_report> reports =
+        reports_of(read_file(corpus_dir + "/" + GetParam() + ".chk"));
 
     std::vector<std::string> expected;
     for (std::string line : split(stream, '\n')) {

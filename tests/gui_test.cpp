@@ -210,7 +210,8 @@ bool has_vertex(const std::vector<fed_vertex>& vertices, float x, float y, rgba 
 {
     constexpr float tolerance = 0.05f;
     for (const fed_vertex& v : vertices)
-        if (std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance && same_colour(v, colour))
+        if (std::fabs(v.x - x) < tolerance && std::fabs(v.y - y) < tolerance &&
+            same_colour(v, colour))
             return true;
     return false;
 }
@@ -272,8 +273,14 @@ bool has_corners(const std::vector<fed_vertex>& vertices, const std::vector<corn
     return true;
 }
 
-std::vector<corner> rose_corners(double course) { return dial_corners(-110, -110, 220, 220, course); }
-std::vector<corner> needle_corners(double course) { return dial_corners(-64, -25, 128, 128, course); }
+std::vector<corner> rose_corners(double course)
+{
+    return dial_corners(-110, -110, 220, 220, course);
+}
+std::vector<corner> needle_corners(double course)
+{
+    return dial_corners(-64, -25, 128, 128, course);
+}
 
 struct text_at {
     int x;
@@ -288,9 +295,8 @@ std::vector<text_at> readouts(const std::string& date, const std::string& time,
                               const std::string& knots, const std::string& kph,
                               const std::string& mph, const std::string& course, int course_x)
 {
-    return {{15, 470, date},      {15, 450, time},   {300, 131, latitude},
-            {300, 71, longitude}, {537, 250, knots}, {537, 230, kph},
-            {537, 210, mph},      {course_x, 290, course}};
+    return {{15, 470, date},   {15, 450, time}, {300, 131, latitude}, {300, 71, longitude},
+            {537, 250, knots}, {537, 230, kph}, {537, 210, mph},      {course_x, 290, course}};
 }
 
 const std::vector<text_at> worked_example_readouts =

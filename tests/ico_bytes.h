@@ -29,8 +29,8 @@ inline std::string bmp_entry(int size, int bits)
 {
     std::string entry = le(40, 4) + le(static_cast<std::uint32_t>(size), 4) +
                         le(static_cast<std::uint32_t>(2 * size), 4) + le(1, 2) +
-                        le(static_cast<std::uint32_t>(bits), 2) + le(0, 4) + le(0, 4) +
-                        le(0, 4) + le(0, 4) + le(0, 4) + le(0, 4);
+                        le(static_cast<std::uint32_t>(bits), 2) + le(0, 4) + le(0, 4) + le(0, 4) +
+                        le(0, 4) + le(0, 4) + le(0, 4);
     entry += std::string(static_cast<std::size_t>(size * size * bits / 8), '\x7f');
     entry += std::string(static_cast<std::size_t>(size * 4), '\0');
     return entry;

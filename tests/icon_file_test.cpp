@@ -43,8 +43,7 @@ const icon_case icon_cases[] = {
     {"truncated_entry", ico({{32, 32, bmp32}}).substr(0, 200), 0, 0},
     {"entry_offset_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 18, le(0xffffffff, 4)), 0,
      0},
-    {"entry_size_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 14, le(0xffffffff, 4)), 0,
-     0},
+    {"entry_size_past_the_end", with_bytes_at(ico({{32, 32, bmp32}}), 14, le(0xffffffff, 4)), 0, 0},
     {"corrupt_png", ico({{2, 2, png_2x2.substr(0, 40)}}), 0, 0},
 };
 

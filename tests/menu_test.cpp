@@ -59,8 +59,11 @@ const menu::cmdref* record_with_id(const menu& built, unsigned int id)
 
 const menu_case menu_cases[] = {
     {"fresh", {}, "", {{9000, ""}, {0, ""}, {8999, ""}}, {}},
-    {"program", {file_exit, help_about}, program_bar,
-     {{9000, "&File_Exit"}, {9001, "&Help_About"}, {9002, ""}}, {{9000, "Exit=9000"}}},
+    {"program",
+     {file_exit, help_about},
+     program_bar,
+     {{9000, "&File_Exit"}, {9001, "&Help_About"}, {9002, ""}},
+     {{9000, "Exit=9000"}}},
     {"third_item_joins_file",
      {file_exit, help_about, {"&File", "Open", false}},
      "&File{Exit=9000,Open=9002},&Help{About=9001}",

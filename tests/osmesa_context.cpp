@@ -14,9 +14,7 @@
 #include "layout.h"
 
 osmesa_context::osmesa_context(int width, int height)
-    : width_(width),
-      height_(height),
-      buffer_(static_cast<size_t>(width) * height * 4),
+    : width_(width), height_(height), buffer_(static_cast<size_t>(width) * height * 4),
       context_(OSMesaCreateContextExt(OSMESA_RGBA, 16, 0, 0, nullptr))
 {
     if (!context_)

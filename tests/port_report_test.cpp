@@ -40,8 +40,7 @@ const uid_t nobody = 65534;
 // file for the test to read once the process has ended.
 class polling_process {
 public:
-    explicit polling_process(const std::string& device, uid_t user = 0)
-        : log_(std::tmpfile())
+    explicit polling_process(const std::string& device, uid_t user = 0) : log_(std::tmpfile())
     {
         int commands[2], answers[2];
         if (!log_ || pipe2(commands, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0)
@@ -167,8 +166,8 @@ std::string mapped(const std::string& device)
 
 class scratch_directory {
 public:
-    scratch_directory() : path_(fs::temp_directory_path() / ("fixwatch-report-" +
-                                                            std::to_string(getpid())))
+    scratch_directory()
+        : path_(fs::temp_directory_path() / ("fixwatch-report-" + std::to_string(getpid())))
     {
         fs::remove_all(path_);
         fs::create_directory(path_);
@@ -253,11 +252,11 @@ TEST(PortReport, PermissionDeniedNamesTheGroupToJoin)
     polling_process poller(receiver.path(), nobody);
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{
-                  mapped(receiver.path()),
-                  said(receiver.path() + ": cannot open: permission denied; it belongs to the "
-                                         "group dialout: add yourself with 'sudo usermod -aG "
-                                         "dialout $USER' and log in again")}));
+              (std::vector<std::string>{mapped(receiver.path()),
+                                        said(receiver.path() +
+                                             ": cannot open: permission denied; it belongs to the "
+                                             "group dialout: add yourself with 'sudo usermod -aG "
+                                             "dialout $USER' and log in again")}));
 }
 
 // The receiver behind a link that the test re-points, as a Bluetooth or USB

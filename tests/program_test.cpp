@@ -99,7 +99,8 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n"},
         {{FIXWATCH_EXE, "--verbose"}, 2, "fixwatch: unexpected argument \"--verbose\"\n" + usage},
         {{FIXWATCH_EXE, "COM5"}, 2, "fixwatch: unexpected argument \"COM5\"\n" + usage},
-        {{FIXWATCH_EXE, "--help", "--version"}, 2,
+        {{FIXWATCH_EXE, "--help", "--version"},
+         2,
          "fixwatch: unexpected argument \"--version\"\n" + usage},
         {{FIXWATCH_SIM, "--help"}, 0, "usage: fixwatch-sim "},
         {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n"},
@@ -146,7 +147,8 @@ TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
     unsetenv("FIXWATCH_COM5");
     // The sentences reach the line a moment after they are written, so the
     // line counts as read only once the program has opened it.
-    ASSERT_TRUE(eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
+    ASSERT_TRUE(
+        eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
     ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
     fixwatch.stop();
     EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "layout.h"
 #include "gui.h"
+#include "layout.h"
 #include "osmesa_context.h"
 #include "sentences.h"
 

@@ -11,7 +11,9 @@
 struct open_port {
     std::unique_ptr<serial_port> port;
     explicit open_port(const std::string& name, bool write_mode = false)
-        : port(new serial_port(write_mode, name)) {}
+        : port(new serial_port(write_mode, name))
+    {
+    }
     ~open_port() { port->close_port(); }
     serial_port* operator->() { return port.get(); }
 };

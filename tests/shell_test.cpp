@@ -83,7 +83,7 @@ struct command_case {
 // The high word of wParam is the notification code (1 from an accelerator)
 // and does not change the command.
 const command_case command_cases[] = {
-    {9000, true},  {0x10000 | 9000, true}, {0, false},       {8999, false},
+    {9000, true},  {0x10000 | 9000, true},  {0, false},      {8999, false},
     {9002, false}, {0x10000 | 9002, false}, {0xFFFF, false},
 };
 

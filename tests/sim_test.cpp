@@ -25,7 +25,8 @@ using std::chrono::steady_clock;
 
 bool checksum_holds(const std::string& sentence)
 {
-    if (sentence.size() < 6 || sentence[0] != '$' || sentence.compare(sentence.size() - 5, 1, "*") != 0 ||
+    if (sentence.size() < 6 || sentence[0] != '$' ||
+        sentence.compare(sentence.size() - 5, 1, "*") != 0 ||
         sentence.compare(sentence.size() - 2, 2, "\r\n") != 0)
         return false;
     unsigned sum = 0;
@@ -158,11 +159,14 @@ TEST(SimulatedReceiver, PacesTheBytesAsA4800BaudLine)
     std::size_t bytes = 0;
     for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
         bytes += lines[i].text.size() + 1;
-    const auto between = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
+    const auto between =
+        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
     EXPECT_GT(between.count(), 800);
     EXPECT_LT(between.count(), 1300);
-    const auto burst = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0] + 1].arrived);
-    const long long line_time_ms = static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / 480;
+    const auto burst =
+        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0] + 1].arrived);
+    const long long line_time_ms =
+        static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / 480;
     EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
 }
 
@@ -170,7 +174,8 @@ TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
 {
     const std::string capture = "/tmp/fixwatch-sim-capture-" + std::to_string(getpid()) + ".log";
     FILE* file = std::fopen(capture.c_str(), "w");
-    std::fputs("# Name: test\n#\n$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r\n", file);
+    std::fputs("# Name: test\n#\n$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r\n",
+               file);
     std::fclose(file);
     simulator_process simulator({"--replay", capture, "--loop"});
     // The first line may be the tail of one already under way.

@@ -53,10 +53,9 @@ std::vector<fed_quad> feedback_quads(const std::function<void()>& draw)
             quads.push_back({first[0], first[1], first[2], first[3]});
             continue;
         }
-        const bool paired = first.size() == 3 && i + 1 < polygons.size() &&
-                            polygons[i + 1].size() == 3 &&
-                            same_vertex(first[1], polygons[i + 1][0]) &&
-                            same_vertex(first[2], polygons[i + 1][2]);
+        const bool paired =
+            first.size() == 3 && i + 1 < polygons.size() && polygons[i + 1].size() == 3 &&
+            same_vertex(first[1], polygons[i + 1][0]) && same_vertex(first[2], polygons[i + 1][2]);
         if (!paired) {
             ADD_FAILURE() << "polygon " << i << " is not half of a quad";
             return quads;
@@ -263,8 +262,7 @@ struct show_pic_case {
 const show_pic_case show_pic_cases[] = {
     {"half a unit left of the origin", -0.5f, 0, 32, 32, 0, 0, {0, 0, 31, 32}},
     {"fractions truncated", 10.7f, 20.2f, 100.9f, 50.5f, 0, 0, {10, 20, 110, 70}},
-    {"negative position under a transform", -110, -110, 220, 220, 500, 250,
-     {390, 140, 610, 360}},
+    {"negative position under a transform", -110, -110, 220, 220, 500, 250, {390, 140, 610, 360}},
     {"the whole screen", 0, 0, 1000, 500, 0, 0, {0, 0, 1000, 500}},
 };
 
@@ -321,6 +319,7 @@ struct patch_case {
     float s_left, s_right, t_bottom, t_top;
 };
 
+// clang-format off
 const patch_case patch_cases[] = {
     {"link lozenge in the whole screen", 369, 421, 237, 35, 0, 0, 1000, 500,
      {369, 421, 606, 456}, 0.369f, 0.606f, 0.158f, 0.088f},
@@ -329,6 +328,7 @@ const patch_case patch_cases[] = {
     {"fractional sums truncated", 10.7f, 20.6f, 5.5f, 4.5f, 0.5f, 0.5f, 1000, 500,
      {11, 21, 16, 25}, 0.0107f, 0.0162f, 0.9588f, 0.9498f},
 };
+// clang-format on
 
 TEST_F(drawing, PatchShowsThePartOfTheFrameUnderTheSubRectangle)
 {
@@ -414,12 +414,18 @@ struct panel_state {
 bool region_is_green(colour_rule rule, panel_state state)
 {
     switch (rule) {
-    case colour_rule::green: return true;
-    case colour_rule::link: return state.connected;
-    case colour_rule::north: return state.north;
-    case colour_rule::south: return !state.north;
-    case colour_rule::west: return state.west;
-    case colour_rule::east: return !state.west;
+    case colour_rule::green:
+        return true;
+    case colour_rule::link:
+        return state.connected;
+    case colour_rule::north:
+        return state.north;
+    case colour_rule::south:
+        return !state.north;
+    case colour_rule::west:
+        return state.west;
+    case colour_rule::east:
+        return !state.west;
     }
     return false;
 }
@@ -566,11 +572,16 @@ TEST_F(drawing, PanelLeavesTheGapsUndrawn)
         const char* gap;
         int x, y;
     } gaps[] = {
-        {"between meter and wings", 690, 250},  {"right of the wings", 960, 250},
-        {"above the right of the lozenge", 630, 470}, {"below the wings", 820, 15},
-        {"above the wings", 820, 490},         {"between west and south wings", 760, 141},
-        {"between north and east wings", 880, 353}, {"between the stems", 820, 247},
-        {"meter foot band", 560, 50},           {"line under the meter head", 560, 365},
+        {"between meter and wings", 690, 250},
+        {"right of the wings", 960, 250},
+        {"above the right of the lozenge", 630, 470},
+        {"below the wings", 820, 15},
+        {"above the wings", 820, 490},
+        {"between west and south wings", 760, 141},
+        {"between north and east wings", 880, 353},
+        {"between the stems", 820, 247},
+        {"meter foot band", 560, 50},
+        {"line under the meter head", 560, 365},
     };
     for (const auto& g : gaps)
         EXPECT_EQ(context.pixel(g.x, g.y), background) << g.gap;
@@ -612,7 +623,8 @@ TEST_F(drawing, OnlyTheBarsBelowTheLevelAreLit)
     registry.showPicOverColourmap(picture, 0, 0, 1000, 500, true, true, true, 3);
     for (int bar = 0; bar < meter_slats; ++bar) {
         SCOPED_TRACE("bar " + std::to_string(bar));
-        expect_rgb_near(context.pixel(650, 61 + 19 * bar + 9), bar < 3 ? opaque_red : opaque_green, 3);
+        expect_rgb_near(context.pixel(650, 61 + 19 * bar + 9), bar < 3 ? opaque_red : opaque_green,
+                        3);
     }
 }
 
@@ -660,9 +672,9 @@ struct byte_case {
 };
 
 const byte_case byte_cases[] = {
-    {' ', 0, 0},     {'A', 33, 33},    {'~', 94, 94},    {0x7F, 95, 95},   {0x09, -23, 105},
-    {0x00, -32, 96}, {0x80, -160, 96}, {0x9F, -129, 127}, {0xA0, -128, 0}, {0xB0, -112, 16},
-    {0xC1, -95, 33}, {0xFF, -33, 95},
+    {' ', 0, 0},      {'A', 33, 33},    {'~', 94, 94},    {0x7F, 95, 95},
+    {0x09, -23, 105}, {0x00, -32, 96},  {0x80, -160, 96}, {0x9F, -129, 127},
+    {0xA0, -128, 0},  {0xB0, -112, 16}, {0xC1, -95, 33},  {0xFF, -33, 95},
 };
 
 TEST_F(drawing, EveryByteMapsToTheCellOfItsSignedValue)

@@ -49,7 +49,8 @@ std::string read_display_number(int from, std::chrono::milliseconds limit)
 std::array<unsigned char, 3> screen_region::at(int x, int y) const
 {
     const std::size_t at = (static_cast<std::size_t>(y - y_) * static_cast<std::size_t>(width_) +
-                            static_cast<std::size_t>(x - x_)) * 3;
+                            static_cast<std::size_t>(x - x_)) *
+                           3;
     return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
@@ -106,8 +107,8 @@ std::vector<window_box> virtual_display::children(Window id)
         XWindowAttributes attributes;
         if (XGetWindowAttributes(connection_, list[i], &attributes) &&
             attributes.map_state == IsViewable)
-            found.push_back({list[i], attributes.x, attributes.y, attributes.width,
-                             attributes.height});
+            found.push_back(
+                {list[i], attributes.x, attributes.y, attributes.width, attributes.height});
     }
     if (list)
         XFree(list);
@@ -265,7 +266,8 @@ void virtual_display::request_close(Window id)
     event.xclient.window = id;
     event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(connection_, id, False, NoEventMask, &event);
     XFlush(connection_);

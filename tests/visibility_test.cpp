@@ -175,8 +175,10 @@ public:
 
 box around_ring(const marker_corner& corner)
 {
-    const int x = static_cast<int>(corner.x) + marker_half, y = static_cast<int>(corner.y) + marker_half;
-    return {std::max(x - 12, 0), std::max(y - 12, 0), std::min(x + 13, 1000), std::min(y + 13, 500)};
+    const int x = static_cast<int>(corner.x) + marker_half,
+              y = static_cast<int>(corner.y) + marker_half;
+    return {std::max(x - 12, 0), std::max(y - 12, 0), std::min(x + 13, 1000),
+            std::min(y + 13, 500)};
 }
 
 int pixels_changed(const std::vector<dashboard_frames::rgb>& a,
@@ -184,8 +186,8 @@ int pixels_changed(const std::vector<dashboard_frames::rgb>& a,
 {
     int changed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const int most = std::max({std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
-                                   std::abs(a[i].b - b[i].b)});
+        const int most = std::max(
+            {std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
         changed += most > 40 ? 1 : 0;
     }
     return changed;
@@ -223,7 +225,8 @@ TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
             // The same frame with the ring 30 degrees of latitude away, the
             // hemisphere flags (and so the frame's tints) as they were.
             const std::string lat_degrees = fix.lat_degrees;
-            fix.lat_degrees = whole(std::abs(lat) >= 30 ? std::abs(lat) - 30 : std::abs(lat) + 30, "%02d");
+            fix.lat_degrees =
+                whole(std::abs(lat) >= 30 ? std::abs(lat) - 30 : std::abs(lat) + 30, "%02d");
             const auto without_ring = frames.draw(area);
             fix.lat_degrees = lat_degrees;
             const int changed = pixels_changed(with_ring, without_ring);
@@ -233,8 +236,8 @@ TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
                 weakest_place = std::to_string(lat) + "," + std::to_string(lon);
             }
             if (changed < 60)
-                hidden += " (" + std::to_string(lat) + ", " + std::to_string(lon) + "): " +
-                          std::to_string(changed) + ";";
+                hidden += " (" + std::to_string(lat) + ", " + std::to_string(lon) +
+                          "): " + std::to_string(changed) + ";";
         }
     }
     std::cout << checked << " land positions checked; exceptions: " << off_screen
@@ -261,7 +264,10 @@ double mean_luminance(const std::vector<dashboard_frames::rgb>& pixels)
     return sum / pixels.size();
 }
 
-double contrast_of_white_over(double luminance) { return 1.05 / (luminance + 0.05); }
+double contrast_of_white_over(double luminance)
+{
+    return 1.05 / (luminance + 0.05);
+}
 
 struct frame_state {
     bool connected, north, west;
@@ -305,7 +311,8 @@ TEST(Readouts, WhiteTextKeepsFourAndAHalfToOneContrastOverEverythingBehindIt)
             fix.connected = state.connected;
             fix.speed_kn = state.lit_bars + 0.5f;
             put_marker_corner_at(fix, state.marker_x, state.marker_y, state.north, state.west);
-            worst = std::min(worst, contrast_of_white_over(mean_luminance(frames.draw(readout.cells))));
+            worst =
+                std::min(worst, contrast_of_white_over(mean_luminance(frames.draw(readout.cells))));
         }
         std::cout << readout.name << ": worst contrast " << worst << " : 1\n";
         EXPECT_GE(worst, 4.5) << readout.name;

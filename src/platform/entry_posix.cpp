@@ -14,25 +14,24 @@
 
 namespace {
 
-const char usage[] =
-    "usage: fixwatch [--help | --version]\n"
-    "\n"
-    "Shows what a GPS receiver reports on one dashboard: the position on a\n"
-    "world map, the course, the speed, the date and the time. It reads the\n"
-    "receiver's NMEA 0183 $GPRMC sentences at 4800 baud on the port \\\\.\\COM5,\n"
-    "which is the device named by the environment variable FIXWATCH_COM5, or\n"
-    "/dev/ttyS4 when that is not set:\n"
-    "\n"
-    "  FIXWATCH_COM5=/dev/ttyACM0 fixwatch\n"
-    "\n"
-    "It says on standard error which device that is, and each time the port\n"
-    "opens, cannot be opened (and why) or is lost. Escape, the close box and\n"
-    "File/Exit quit. It needs an X display. The receiver guide\n"
-    "(docs/receivers.md) tells how to bring a Bluetooth or USB receiver onto\n"
-    "the port.\n"
-    "\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+const char usage[] = "usage: fixwatch [--help | --version]\n"
+                     "\n"
+                     "Shows what a GPS receiver reports on one dashboard: the position on a\n"
+                     "world map, the course, the speed, the date and the time. It reads the\n"
+                     "receiver's NMEA 0183 $GPRMC sentences at 4800 baud on the port \\\\.\\COM5,\n"
+                     "which is the device named by the environment variable FIXWATCH_COM5, or\n"
+                     "/dev/ttyS4 when that is not set:\n"
+                     "\n"
+                     "  FIXWATCH_COM5=/dev/ttyACM0 fixwatch\n"
+                     "\n"
+                     "It says on standard error which device that is, and each time the port\n"
+                     "opens, cannot be opened (and why) or is lost. Escape, the close box and\n"
+                     "File/Exit quit. It needs an X display. The receiver guide\n"
+                     "(docs/receivers.md) tells how to bring a Bluetooth or USB receiver onto\n"
+                     "the port.\n"
+                     "\n"
+                     "  --help      show this text and exit\n"
+                     "  --version   show the version and exit\n";
 
 int answer_arguments(int argc, char** argv)
 {

@@ -79,7 +79,8 @@ BOOL SetCommState(HANDLE handle, DCB* dcb);
 BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL SetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read, OVERLAPPED* overlapped);
-BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written, OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written,
+               OVERLAPPED* overlapped);
 BOOL CloseHandle(HANDLE handle);
 
 // The POSIX device that a Win32 device name stands for: "\\.\COMn" is the

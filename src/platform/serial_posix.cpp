@@ -102,21 +102,34 @@ DWORD to_rate(speed_t speed)
 bool character_size(BYTE bits, tcflag_t& size)
 {
     switch (bits) {
-    case 5: size = CS5; return true;
-    case 6: size = CS6; return true;
-    case 7: size = CS7; return true;
-    case 8: size = CS8; return true;
-    default: return false;
+    case 5:
+        size = CS5;
+        return true;
+    case 6:
+        size = CS6;
+        return true;
+    case 7:
+        size = CS7;
+        return true;
+    case 8:
+        size = CS8;
+        return true;
+    default:
+        return false;
     }
 }
 
 BYTE data_bits(tcflag_t cflag)
 {
     switch (cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
+    case CS5:
+        return 5;
+    case CS6:
+        return 6;
+    case CS7:
+        return 7;
+    default:
+        return 8;
     }
 }
 
@@ -124,7 +137,7 @@ bool build_termios(const DCB& dcb, termios& settings)
 {
     speed_t speed;
     tcflag_t size;
-    const bool parity_supported = dcb.Parity <= 2;  // none, odd, even
+    const bool parity_supported = dcb.Parity <= 2;                            // none, odd, even
     const bool stop_bits_supported = dcb.StopBits == 0 || dcb.StopBits == 2;  // one, two
     if (!to_speed(dcb.BaudRate, speed) || !character_size(dcb.ByteSize, size) ||
         !parity_supported || !stop_bits_supported)
@@ -138,8 +151,8 @@ bool build_termios(const DCB& dcb, termios& settings)
         settings.c_cflag |= CSTOPB;
     if (dcb.fOutxCtsFlow)
         settings.c_cflag |= CRTSCTS;
-    settings.c_iflag = (dcb.fParity ? INPCK : IGNPAR) | (dcb.fOutX ? IXON : 0) |
-                       (dcb.fInX ? IXOFF : 0);
+    settings.c_iflag =
+        (dcb.fParity ? INPCK : IGNPAR) | (dcb.fOutX ? IXON : 0) | (dcb.fInX ? IXOFF : 0);
     // Reads never block in the kernel; ReadFile waits with poll().
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
@@ -171,8 +184,7 @@ void lose_line(port& p)
 // (false, no error) or the line hangs up (false, line_error set).
 bool wait_ready(port& p, short events, int timeout_ms)
 {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         pollfd request = {p.fd, events, 0};
         const int result = poll(&request, 1, timeout_ms < 0 ? -1 : remaining_ms(deadline));
@@ -196,8 +208,7 @@ int read_timeout_ms(const COMMTIMEOUTS& timeouts, DWORD to_read)
         return 0;
     const unsigned long long per_byte =
         timeouts.ReadTotalTimeoutMultiplier == MAXDWORD ? 0 : timeouts.ReadTotalTimeoutMultiplier;
-    const unsigned long long total =
-        per_byte * to_read + timeouts.ReadTotalTimeoutConstant;
+    const unsigned long long total = per_byte * to_read + timeouts.ReadTotalTimeoutConstant;
     if (total == 0)
         return -1;
     return total > 0x7fffffff ? 0x7fffffff : static_cast<int>(total);
@@ -338,7 +349,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read_count, O
             continue;
         if (result < 0 && errno == EAGAIN)
             return TRUE;  // woken without data: the same as a time-out
-        lose_line(*p);  // end of file or EIO: the far end hung up
+        lose_line(*p);    // end of file or EIO: the far end hung up
         return FALSE;
     }
 }
@@ -362,7 +373,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written, O
         }
         if (result < 0 && errno == EINTR)
             continue;
-        if (result < 0 && errno == EAGAIN && wait_ready(*p, POLLOUT, timeout_ms > 0 ? timeout_ms : -1))
+        if (result < 0 && errno == EAGAIN &&
+            wait_ready(*p, POLLOUT, timeout_ms > 0 ? timeout_ms : -1))
             continue;
         if (result < 0 && errno != EAGAIN)
             lose_line(*p);

@@ -4,8 +4,8 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
 #include <GL/gl.h>
+#include <windows.h>
 #else
 #include <GL/gl.h>
 #include <cstdint>
@@ -124,7 +124,8 @@ struct PIXELFORMATDESCRIPTOR {
 #define PFD_TYPE_RGBA 0
 #define PFD_MAIN_PLANE 0
 
-#define MAKEINTRESOURCEA(id) (reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id))))
+#define MAKEINTRESOURCEA(id)                                                                       \
+    (reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id))))
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define LOWORD(value) (static_cast<WORD>(static_cast<UINT_PTR>(value) & 0xffff))
 

@@ -246,8 +246,8 @@ WORD RegisterClassA(const WNDCLASSA* window_class)
     return static_cast<WORD>(0xC000 + classes.size());
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU menu_bar, HINSTANCE, LPVOID)
+HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU menu_bar, HINSTANCE, LPVOID)
 {
     const auto found = classes.find(class_name ? class_name : "");
     if (found == classes.end())
@@ -396,7 +396,8 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
             queue.erase(found);
         return TRUE;
     }
-    if (quit_posted && !hwnd && matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}}, hwnd, first, last)) {
+    if (quit_posted && !hwnd &&
+        matches(MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}}, hwnd, first, last)) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, 0, {0, 0}};
         if (remove & PM_REMOVE)
             quit_posted = false;
@@ -538,7 +539,8 @@ swap_clock::duration refresh_period()
 bool has_extension(const char* list, const std::string& name)
 {
     std::istringstream words(list ? list : "");
-    return std::find(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>(),
+    return std::find(std::istream_iterator<std::string>(words),
+                     std::istream_iterator<std::string>(),
                      name) != std::istream_iterator<std::string>();
 }
 

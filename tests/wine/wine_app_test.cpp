@@ -10,8 +10,8 @@
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <pty.h>
 #include <signal.h>
@@ -164,9 +164,17 @@ shortcut read_shortcut(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
     auto u16 = [&](std::size_t at) { return bytes.at(at) | bytes.at(at + 1) << 8; };
-    auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at) | u16(at + 2) << 16); };
-    enum : std::size_t { has_id_list = 0x1, has_link_info = 0x2, has_name = 0x4,
-                         has_relative_path = 0x8, has_working_dir = 0x10, is_unicode = 0x80 };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::size_t>(u16(at) | u16(at + 2) << 16);
+    };
+    enum : std::size_t {
+        has_id_list = 0x1,
+        has_link_info = 0x2,
+        has_name = 0x4,
+        has_relative_path = 0x8,
+        has_working_dir = 0x10,
+        is_unicode = 0x80
+    };
     const std::size_t flags = u32(20);
     std::size_t at = 76;
     if (flags & has_id_list)
@@ -211,8 +219,8 @@ void save_png(const screen_region& shot, const std::string& path)
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width()),
-                 static_cast<png_uint_32>(shot.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(shot.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<unsigned char> row(static_cast<std::size_t>(shot.width()) * 3);
     for (int y = 0; y < shot.height(); ++y) {
@@ -281,7 +289,8 @@ protected:
     window_box client_area(const window_box& window)
     {
         std::vector<window_box> children;
-        if (!eventually([&] { return (children = display_->children(window.id)).size() == 1; }, 30s)) {
+        if (!eventually([&] { return (children = display_->children(window.id)).size() == 1; },
+                        30s)) {
             ADD_FAILURE() << children.size() << " child windows";
             return {};
         }
@@ -328,7 +337,8 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_GT(area.y, window.y);
     EXPECT_EQ(area.y + area.height, window.y + window.height);
 
-    const std::vector<unsigned char> reference = reference_frame(worked_example, area.width, area.height);
+    const std::vector<unsigned char> reference =
+        reference_frame(worked_example, area.width, area.height);
     double differing = 1;
     const bool shown = eventually(
         [&] {

@@ -21,8 +21,9 @@ std::unique_ptr<image_canvas> draw_frame_art();
 std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts);
 std::unique_ptr<image_canvas> draw_needle();
 std::unique_ptr<image_canvas> draw_caption(const font_set& fonts, const std::string& text);
-std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts, const std::string& latitude,
-                                                const std::string& longitude);
+std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts,
+                                                      const std::string& latitude,
+                                                      const std::string& longitude);
 std::unique_ptr<image_canvas> draw_font_strip(const font_set& fonts);
 std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts);
 std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts);

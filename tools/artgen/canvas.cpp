@@ -7,17 +7,19 @@
 #include <stdexcept>
 
 image_canvas::image_canvas(int width, int height, cairo_format_t format)
-    : width_(width),
-      height_(height),
-      surface_(cairo_image_surface_create(format, width, height)),
-      cr_(cairo_create(surface_)) {}
+    : width_(width), height_(height), surface_(cairo_image_surface_create(format, width, height)),
+      cr_(cairo_create(surface_))
+{
+}
 
-image_canvas::~image_canvas() {
+image_canvas::~image_canvas()
+{
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
 }
 
-std::vector<std::uint8_t> image_canvas::straight_rgba() const {
+std::vector<std::uint8_t> image_canvas::straight_rgba() const
+{
     cairo_surface_flush(surface_);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
@@ -43,29 +45,36 @@ namespace {
 
 // Gives every transparent pixel the mean colour of its visible neighbours,
 // growing outwards a few pixels; what stays unreached becomes white.
-void bleed_colours(std::vector<std::uint8_t>& rgba, int width, int height) {
+void bleed_colours(std::vector<std::uint8_t>& rgba, int width, int height)
+{
     constexpr int passes = 4;
     std::vector<bool> known(rgba.size() / 4);
-    for (std::size_t i = 0; i < known.size(); ++i) known[i] = rgba[i * 4 + 3] != 0;
+    for (std::size_t i = 0; i < known.size(); ++i)
+        known[i] = rgba[i * 4 + 3] != 0;
     for (int pass = 0; pass < passes; ++pass) {
         std::vector<bool> next = known;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * width + x;
-                if (known[i]) continue;
+                if (known[i])
+                    continue;
                 unsigned sum[3] = {0, 0, 0};
                 unsigned count = 0;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                            continue;
                         const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
-                        if (!known[n]) continue;
-                        for (int c = 0; c < 3; ++c) sum[c] += rgba[n * 4 + c];
+                        if (!known[n])
+                            continue;
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += rgba[n * 4 + c];
                         ++count;
                     }
                 }
-                if (count == 0) continue;
+                if (count == 0)
+                    continue;
                 for (int c = 0; c < 3; ++c)
                     rgba[i * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
                 next[i] = true;
@@ -74,18 +83,22 @@ void bleed_colours(std::vector<std::uint8_t>& rgba, int width, int height) {
         known.swap(next);
     }
     for (std::size_t i = 0; i < known.size(); ++i)
-        if (!known[i]) std::memset(&rgba[i * 4], 255, 3);
+        if (!known[i])
+            std::memset(&rgba[i * 4], 255, 3);
 }
 
-void whiten_transparent(std::vector<std::uint8_t>& rgba) {
+void whiten_transparent(std::vector<std::uint8_t>& rgba)
+{
     for (std::size_t i = 0; i < rgba.size(); i += 4)
-        if (rgba[i + 3] == 0) std::memset(&rgba[i], 255, 3);
+        if (rgba[i + 3] == 0)
+            std::memset(&rgba[i], 255, 3);
 }
 
 }  // namespace
 
 void write_png(const std::string& path, int width, int height, bool alpha,
-               const std::vector<std::uint8_t>& pixels) {
+               const std::vector<std::uint8_t>& pixels)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -96,7 +109,8 @@ void write_png(const std::string& path, int width, int height, bool alpha,
         throw std::runtime_error(path + ": " + image.message);
 }
 
-void save_rgba_png(const image_canvas& canvas, const std::string& path, matte_kind matte) {
+void save_rgba_png(const image_canvas& canvas, const std::string& path, matte_kind matte)
+{
     std::vector<std::uint8_t> rgba = canvas.straight_rgba();
     if (matte == matte_kind::white)
         whiten_transparent(rgba);
@@ -105,17 +119,20 @@ void save_rgba_png(const image_canvas& canvas, const std::string& path, matte_ki
     write_png(path, canvas.width(), canvas.height(), true, rgba);
 }
 
-void save_rgb_png(const image_canvas& canvas, const std::string& path) {
+void save_rgb_png(const image_canvas& canvas, const std::string& path)
+{
     const std::vector<std::uint8_t> rgba = canvas.straight_rgba();
     std::vector<std::uint8_t> rgb;
     rgb.reserve(rgba.size() / 4 * 3);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
     write_png(path, canvas.width(), canvas.height(), false, rgb);
 }
 
 namespace {
 
-FT_Face load_face(FT_Library library, const std::string& path) {
+FT_Face load_face(FT_Library library, const std::string& path)
+{
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
         throw std::runtime_error("cannot load font " + path);
@@ -124,14 +141,17 @@ FT_Face load_face(FT_Library library, const std::string& path) {
 
 // Crisp but unhinted horizontally: outlines keep their shape, stems and
 // baselines snap to whole pixels vertically.
-cairo_font_face_t* cairo_face(FT_Face face) {
+cairo_font_face_t* cairo_face(FT_Face face)
+{
     return cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_TARGET_LIGHT);
 }
 
 }  // namespace
 
-font_set::font_set(const std::string& directory) {
-    if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType did not start");
+font_set::font_set(const std::string& directory)
+{
+    if (FT_Init_FreeType(&library_) != 0)
+        throw std::runtime_error("FreeType did not start");
     mono_ = load_face(library_, directory + "/DejaVuSansMono.ttf");
     sans_bold_ = load_face(library_, directory + "/DejaVuSans-Bold.ttf");
     sans_ = load_face(library_, directory + "/DejaVuSans.ttf");
@@ -139,7 +159,8 @@ font_set::font_set(const std::string& directory) {
     sans_face_ = cairo_face(sans_);
 }
 
-font_set::~font_set() {
+font_set::~font_set()
+{
     cairo_font_face_destroy(sans_bold_face_);
     cairo_font_face_destroy(sans_face_);
     FT_Done_Face(sans_);
@@ -149,7 +170,8 @@ font_set::~font_set() {
 }
 
 void centred_text(cairo_t* cr, cairo_font_face_t* face, double size, double x, double baseline,
-                  const std::string& text) {
+                  const std::string& text)
+{
     cairo_set_font_face(cr, face);
     cairo_set_font_size(cr, size);
     cairo_font_options_t* options = cairo_font_options_create();

@@ -24,7 +24,8 @@ constexpr int pixel_size = 14;
 
 // Copies a rendered glyph into its cell as alpha over white, keeping it in the
 // columns the text layout leaves it.
-void place_glyph(unsigned char* data, int stride, int cell_index, const FT_GlyphSlot glyph) {
+void place_glyph(unsigned char* data, int stride, int cell_index, const FT_GlyphSlot glyph)
+{
     const FT_Bitmap& bitmap = glyph->bitmap;
     int left = std::max(glyph->bitmap_left, 0);
     left = std::min(left, std::max(0, last_ink_column + 1 - static_cast<int>(bitmap.width)));
@@ -34,10 +35,12 @@ void place_glyph(unsigned char* data, int stride, int cell_index, const FT_Glyph
                              last_descender_row + 1 - static_cast<int>(bitmap.rows));
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const int y = top + static_cast<int>(row);
-        if (y < 0 || y >= cell) continue;
+        if (y < 0 || y >= cell)
+            continue;
         for (unsigned column = 0; column < bitmap.width; ++column) {
             const int x = left + static_cast<int>(column);
-            if (x > last_ink_column) continue;
+            if (x > last_ink_column)
+                continue;
             const std::uint32_t a = bitmap.buffer[row * bitmap.pitch + column];
             // Premultiplied white: every colour channel equals alpha.
             const std::uint32_t argb = a << 24 | a << 16 | a << 8 | a;
@@ -48,7 +51,8 @@ void place_glyph(unsigned char* data, int stride, int cell_index, const FT_Glyph
 
 }  // namespace
 
-std::unique_ptr<image_canvas> draw_font_strip(const font_set& fonts) {
+std::unique_ptr<image_canvas> draw_font_strip(const font_set& fonts)
+{
     auto canvas = std::make_unique<image_canvas>(cells * cell, cell);
     FT_Face face = fonts.mono();
     if (FT_Set_Pixel_Sizes(face, 0, pixel_size) != 0)

@@ -24,13 +24,16 @@ struct unit_rect {
 
 // Where the colour-map panel draws: its regions and the meter column that it
 // tints green (the lit bars fall inside these too).
-bool panel_draws(double x, double y) {
+bool panel_draws(double x, double y)
+{
     using namespace layout;
     const unit_rect green_column = {meter_left, meter_bottom, meter_left + meter_width,
-                               meter_bottom + meter_pitch * meter_green_patches};
-    if (green_column.holds(x, y)) return true;
+                                    meter_bottom + meter_pitch * meter_green_patches};
+    if (green_column.holds(x, y))
+        return true;
     for (const panel_region& region : panel_regions)
-        if (unit_rect{region.x, region.y, region.x + region.w, region.y + region.h}.holds(x, y)) return true;
+        if (unit_rect{region.x, region.y, region.x + region.w, region.y + region.h}.holds(x, y))
+            return true;
     return false;
 }
 
@@ -50,16 +53,20 @@ constexpr double wings_x = 821, wings_y = 248;
 
 using tracer = std::function<void(cairo_t*)>;
 
-void grey(cairo_t* cr, double level, double alpha = 1) {
+void grey(cairo_t* cr, double level, double alpha = 1)
+{
     cairo_set_source_rgba(cr, level / 255, level / 255, level / 255, alpha);
 }
 
-void add_grey_stop(cairo_pattern_t* pattern, double offset, double level, double alpha = 1) {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, level / 255, level / 255, level / 255, alpha);
+void add_grey_stop(cairo_pattern_t* pattern, double offset, double level, double alpha = 1)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, offset, level / 255, level / 255, level / 255,
+                                      alpha);
 }
 
 void fill_plate_body(cairo_t* cr, const tracer& trace, double bottom, double top, double light,
-                     double dark, double alpha) {
+                     double dark, double alpha)
+{
     cairo_pattern_t* shade = cairo_pattern_create_linear(0, top, 0, bottom);
     add_grey_stop(shade, 0, light, alpha);
     add_grey_stop(shade, 1, dark, alpha);
@@ -70,7 +77,8 @@ void fill_plate_body(cairo_t* cr, const tracer& trace, double bottom, double top
 }
 
 // A light rim along the upper inside edge and a dark outline.
-void paint_plate_edges(cairo_t* cr, const tracer& trace, double alpha) {
+void paint_plate_edges(cairo_t* cr, const tracer& trace, double alpha)
+{
     cairo_save(cr);
     trace(cr);
     cairo_clip(cr);
@@ -89,7 +97,8 @@ void paint_plate_edges(cairo_t* cr, const tracer& trace, double alpha) {
 
 // A raised plate: a vertical gradient within its edges.
 void paint_plate(cairo_t* cr, const tracer& trace, double bottom, double top, double light,
-                 double dark, double alpha) {
+                 double dark, double alpha)
+{
     fill_plate_body(cr, trace, bottom, top, light, dark, alpha);
     paint_plate_edges(cr, trace, alpha);
 }
@@ -99,7 +108,8 @@ void paint_plate(cairo_t* cr, const tracer& trace, double bottom, double top, do
 // tint does not wash out the white readouts on it.
 constexpr double glass_alpha = 0.3;
 
-void paint_glass_plate(cairo_t* cr, const tracer& trace, double bottom, double top) {
+void paint_glass_plate(cairo_t* cr, const tracer& trace, double bottom, double top)
+{
     fill_plate_body(cr, trace, bottom, top, 70, 30, glass_alpha);
     paint_plate_edges(cr, trace, 1.0);
 }
@@ -109,7 +119,8 @@ void paint_glass_plate(cairo_t* cr, const tracer& trace, double bottom, double t
 constexpr double readout_window_alpha = 0.6;
 
 // A sunken window: dark glass with a shadowed upper edge and a lit lower one.
-void paint_window(cairo_t* cr, const tracer& trace, double alpha) {
+void paint_window(cairo_t* cr, const tracer& trace, double alpha)
+{
     trace(cr);
     grey(cr, 8, alpha);
     cairo_fill(cr);
@@ -128,7 +139,8 @@ void paint_window(cairo_t* cr, const tracer& trace, double alpha) {
     cairo_stroke(cr);
 }
 
-void rounded_rect(cairo_t* cr, double x0, double y0, double x1, double y1, double radius) {
+void rounded_rect(cairo_t* cr, double x0, double y0, double x1, double y1, double radius)
+{
     cairo_new_sub_path(cr);
     cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, pi / 2);
     cairo_arc(cr, x0 + radius, y1 - radius, radius, pi / 2, pi);
@@ -141,7 +153,8 @@ void rounded_rect(cairo_t* cr, double x0, double y0, double x1, double y1, doubl
 // the compass ring, with its upper edge running on along the top as a thin
 // curve.
 
-void trace_console(cairo_t* cr) {
+void trace_console(cairo_t* cr)
+{
     constexpr double radius = 124;
     const double join_angle = 12 * pi / 180;
     const double jx = dial_x + radius * std::cos(join_angle);
@@ -155,12 +168,14 @@ void trace_console(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
-void trace_dial_face(cairo_t* cr) {
+void trace_dial_face(cairo_t* cr)
+{
     cairo_new_sub_path(cr);
     cairo_arc(cr, dial_x, dial_y, 103, 0, 2 * pi);
 }
 
-void trace_dial_ring(cairo_t* cr) {
+void trace_dial_ring(cairo_t* cr)
+{
     cairo_new_sub_path(cr);
     cairo_arc(cr, dial_x, dial_y, 114, 0, 2 * pi);
     cairo_new_sub_path(cr);
@@ -169,7 +184,8 @@ void trace_dial_ring(cairo_t* cr) {
 
 // Ticks engraved in the bezel every 10 degrees, longer every 30, and a
 // lubber mark at the top: the heading is read there.
-void paint_bezel_graduation(cairo_t* cr) {
+void paint_bezel_graduation(cairo_t* cr)
+{
     for (int degrees = 0; degrees < 360; degrees += 10) {
         const bool major = degrees % 30 == 0;
         const double a = degrees * pi / 180, inner = major ? 105.5 : 107.5;
@@ -191,11 +207,18 @@ void paint_bezel_graduation(cairo_t* cr) {
 }
 
 // A sunken window behind the date and time readouts.
-void trace_date_time_window(cairo_t* cr) { rounded_rect(cr, 8, 445, 110, 490, 5); }
+void trace_date_time_window(cairo_t* cr)
+{
+    rounded_rect(cr, 8, 445, 110, 490, 5);
+}
 
-void paint_date_time_window(cairo_t* cr) { paint_window(cr, trace_date_time_window, readout_window_alpha); }
+void paint_date_time_window(cairo_t* cr)
+{
+    paint_window(cr, trace_date_time_window, readout_window_alpha);
+}
 
-void paint_console(cairo_t* cr) {
+void paint_console(cairo_t* cr)
+{
     paint_glass_plate(cr, trace_console, dial_y - 124, 500);
     // Fine groove that follows the top edge to the end of the curve.
     grey(cr, 190, 0.55);
@@ -216,7 +239,8 @@ void paint_console(cairo_t* cr) {
     // The ring is lit from the upper left, like a turned bezel, and tinted
     // glass like the rest: a ring on the bezel still shows.
     constexpr double bezel_alpha = 0.6;
-    cairo_pattern_t* bezel = cairo_pattern_create_linear(dial_x - 80, dial_y + 80, dial_x + 80, dial_y - 80);
+    cairo_pattern_t* bezel =
+        cairo_pattern_create_linear(dial_x - 80, dial_y + 80, dial_x + 80, dial_y - 80);
     add_grey_stop(bezel, 0, 235, bezel_alpha);
     add_grey_stop(bezel, 0.5, 150, bezel_alpha);
     add_grey_stop(bezel, 1, 70, bezel_alpha);
@@ -239,7 +263,8 @@ void paint_console(cairo_t* cr) {
 
 // --- The bell-shaped tab between the dial and the position box.
 
-void trace_bell(cairo_t* cr) {
+void trace_bell(cairo_t* cr)
+{
     cairo_move_to(cr, 175, 175);
     cairo_curve_to(cr, 222, 177, 218, 285, 260, 285);
     cairo_curve_to(cr, 302, 285, 298, 177, 345, 175);
@@ -248,12 +273,22 @@ void trace_bell(cairo_t* cr) {
 
 // --- The position box with the latitude and longitude bars.
 
-void trace_position_box(cairo_t* cr) { rounded_rect(cr, 280, 45, 477.5, 177, 9); }
-void trace_latitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 124, 470, 154, 5); }
-void trace_longitude_bar(cairo_t* cr) { rounded_rect(cr, 290, 64, 470, 94, 5); }
+void trace_position_box(cairo_t* cr)
+{
+    rounded_rect(cr, 280, 45, 477.5, 177, 9);
+}
+void trace_latitude_bar(cairo_t* cr)
+{
+    rounded_rect(cr, 290, 124, 470, 154, 5);
+}
+void trace_longitude_bar(cairo_t* cr)
+{
+    rounded_rect(cr, 290, 64, 470, 94, 5);
+}
 
 // A domed rivet head, lit from the upper left.
-void paint_rivet(cairo_t* cr, double x, double y) {
+void paint_rivet(cairo_t* cr, double x, double y)
+{
     constexpr double radius = 2.6;
     cairo_pattern_t* dome = cairo_pattern_create_radial(x - 0.8, y + 0.8, 0.3, x, y, radius);
     add_grey_stop(dome, 0, 240);
@@ -268,7 +303,8 @@ void paint_rivet(cairo_t* cr, double x, double y) {
 }
 
 // The groove inside the bell follows its outline at a small distance.
-void paint_bell_groove(cairo_t* cr) {
+void paint_bell_groove(cairo_t* cr)
+{
     cairo_move_to(cr, 196, 181);
     cairo_curve_to(cr, 230, 183, 226, 273, 260, 273);
     cairo_curve_to(cr, 294, 273, 290, 183, 324, 181);
@@ -284,12 +320,14 @@ void paint_bell_groove(cairo_t* cr) {
     paint_rivet(cr, 260, 252);
 }
 
-void paint_bell_and_box(cairo_t* cr) {
+void paint_bell_and_box(cairo_t* cr)
+{
     paint_glass_plate(cr, trace_bell, 175, 285);
     paint_bell_groove(cr);
     paint_glass_plate(cr, trace_position_box, 45, 177);
     for (const double x : {287.0, 470.5})
-        for (const double y : {53.0, 169.0}) paint_rivet(cr, x, y);
+        for (const double y : {53.0, 169.0})
+            paint_rivet(cr, x, y);
     paint_window(cr, trace_latitude_bar, readout_window_alpha);
     paint_window(cr, trace_longitude_bar, readout_window_alpha);
 }
@@ -297,13 +335,20 @@ void paint_bell_and_box(cairo_t* cr) {
 // --- A dark plate under the two logos at the bottom left, so that they read
 // over land and ice alike.
 
-void trace_logo_plate(cairo_t* cr) { rounded_rect(cr, 7, 8, 196, 54, 8); }
+void trace_logo_plate(cairo_t* cr)
+{
+    rounded_rect(cr, 7, 8, 196, 54, 8);
+}
 
-void paint_logo_plate(cairo_t* cr) { paint_plate(cr, trace_logo_plate, 8, 54, 58, 24, 0.92); }
+void paint_logo_plate(cairo_t* cr)
+{
+    paint_plate(cr, trace_logo_plate, 8, 54, 58, 24, 0.92);
+}
 
 // --- The link lozenge behind the connection caption.
 
-void trace_lozenge(cairo_t* cr) {
+void trace_lozenge(cairo_t* cr)
+{
     cairo_move_to(cr, 377, 437.5);
     cairo_line_to(cr, 395, 423);
     cairo_line_to(cr, 586, 423);
@@ -313,7 +358,8 @@ void trace_lozenge(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
-void trace_lozenge_window(cairo_t* cr) {
+void trace_lozenge_window(cairo_t* cr)
+{
     cairo_move_to(cr, 386, 437.5);
     cairo_line_to(cr, 399, 427.5);
     cairo_line_to(cr, 582, 427.5);
@@ -323,12 +369,18 @@ void trace_lozenge_window(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
-void paint_lozenge(cairo_t* cr) {
+void paint_lozenge(cairo_t* cr)
+{
     // The body is a frame round the window, not under it: the window alone
     // dims the map behind the caption.
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    fill_plate_body(cr, [](cairo_t* c) { trace_lozenge(c); trace_lozenge_window(c); }, 423, 452,
-                    215, 120, 0.6);
+    fill_plate_body(
+        cr,
+        [](cairo_t* c) {
+            trace_lozenge(c);
+            trace_lozenge_window(c);
+        },
+        423, 452, 215, 120, 0.6);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     paint_plate_edges(cr, trace_lozenge, 1.0);
     paint_window(cr, trace_lozenge_window, readout_window_alpha);
@@ -337,14 +389,19 @@ void paint_lozenge(cairo_t* cr) {
 // --- The speed meter: a column of slats, clear at the bottom and nearly
 // opaque at the top, so that the lit bars build up from faint to solid.
 
-double slat_left(int i) { return i >= slat_count - 2 ? short_slat_left : meter_left; }
+double slat_left(int i)
+{
+    return i >= slat_count - 2 ? short_slat_left : meter_left;
+}
 
-void trace_slat(cairo_t* cr, int i) {
+void trace_slat(cairo_t* cr, int i)
+{
     const double bottom = slat_base + slat_pitch * i + 2.5;
     rounded_rect(cr, slat_left(i) + 3, bottom, meter_right - 3, bottom + slat_pitch - 5, 3);
 }
 
-void trace_meter_back(cairo_t* cr) {
+void trace_meter_back(cairo_t* cr)
+{
     const double top_of_long_slats = slat_base + slat_pitch * (slat_count - 2);
     const double top = slat_base + slat_pitch * slat_count;
     cairo_move_to(cr, meter_left, slat_base);
@@ -356,10 +413,17 @@ void trace_meter_back(cairo_t* cr) {
     cairo_close_path(cr);
 }
 
-void trace_meter_rail(cairo_t* cr) { rounded_rect(cr, 657.5, 30, 666.5, 454, 3); }
-void trace_meter_foot(cairo_t* cr) { rounded_rect(cr, 470, 30, 666.5, 44.5, 4); }
+void trace_meter_rail(cairo_t* cr)
+{
+    rounded_rect(cr, 657.5, 30, 666.5, 454, 3);
+}
+void trace_meter_foot(cairo_t* cr)
+{
+    rounded_rect(cr, 470, 30, 666.5, 44.5, 4);
+}
 
-void paint_meter(cairo_t* cr) {
+void paint_meter(cairo_t* cr)
+{
     cairo_pattern_t* glass = cairo_pattern_create_linear(0, slat_base, 0, 441);
     add_grey_stop(glass, 0, 0, 0.08);
     add_grey_stop(glass, 1, 0, 0.55);
@@ -373,8 +437,8 @@ void paint_meter(cairo_t* cr) {
         // visible under the low bars, and steeply towards the top.
         const double opacity = 0.05 + 0.9 * std::pow(double(i) / (slat_count - 1), 2);
         const double bottom = slat_base + slat_pitch * i + 2.5;
-        paint_plate(cr, [i](cairo_t* c) { trace_slat(c, i); }, bottom, bottom + 14, 240, 165,
-                    opacity);
+        paint_plate(
+            cr, [i](cairo_t* c) { trace_slat(c, i); }, bottom, bottom + 14, 240, 165, opacity);
     }
     paint_plate(cr, trace_meter_rail, 30, 454, 200, 90, 1.0);
     paint_plate(cr, trace_meter_foot, 30, 44.5, 150, 60, 1.0);
@@ -394,7 +458,8 @@ struct angle_span {
     double from, to;  // angles in radians, counter-clockwise from east
 };
 
-void trace_crescent(cairo_t* cr, const oval_shape& oval, angle_span span) {
+void trace_crescent(cairo_t* cr, const oval_shape& oval, angle_span span)
+{
     constexpr int steps = 64;
     auto point = [&](double t, double side) {
         const double a = span.from + (span.to - span.from) * t;
@@ -417,28 +482,34 @@ void trace_crescent(cairo_t* cr, const oval_shape& oval, angle_span span) {
 }
 
 // The angle on the oval where its height above the centre is dy.
-double angle_at_height(const oval_shape& oval, double dy) { return std::asin(dy / oval.ry); }
+double angle_at_height(const oval_shape& oval, double dy)
+{
+    return std::asin(dy / oval.ry);
+}
 
 // Spans that keep each crescent inside its own region, a few units clear of
 // the bands between the regions (y 352 to 355 and 140 to 143).
-std::vector<angle_span> quadrant_spans(const oval_shape& oval) {
+std::vector<angle_span> quadrant_spans(const oval_shape& oval)
+{
     const double north = angle_at_height(oval, 359 - wings_y);
     const double side_top = angle_at_height(oval, 348 - wings_y);
     const double side_bottom = angle_at_height(oval, 147 - wings_y);
     const double south = angle_at_height(oval, 136 - wings_y);
     return {
-        {north, pi - north},              // north
-        {pi - side_top, pi - side_bottom}, // west
-        {pi - south, 2 * pi + south},     // south
-        {side_bottom, side_top},          // east
+        {north, pi - north},                // north
+        {pi - side_top, pi - side_bottom},  // west
+        {pi - south, 2 * pi + south},       // south
+        {side_bottom, side_top},            // east
     };
 }
 
-void trace_stem(cairo_t* cr, double bottom, double top) {
+void trace_stem(cairo_t* cr, double bottom, double top)
+{
     rounded_rect(cr, wings_x - 3.5, bottom, wings_x + 3.5, top, 3.5);
 }
 
-void trace_finial(cairo_t* cr, double y, double direction) {
+void trace_finial(cairo_t* cr, double y, double direction)
+{
     cairo_move_to(cr, wings_x, y);
     cairo_line_to(cr, wings_x + 6, y + 8 * direction);
     cairo_line_to(cr, wings_x, y + 16 * direction);
@@ -446,20 +517,27 @@ void trace_finial(cairo_t* cr, double y, double direction) {
     cairo_close_path(cr);
 }
 
-void trace_wings(cairo_t* cr) {
+void trace_wings(cairo_t* cr)
+{
     for (const oval_shape* oval : {&outer_oval, &inner_oval})
-        for (const angle_span& span : quadrant_spans(*oval)) trace_crescent(cr, *oval, span);
+        for (const angle_span& span : quadrant_spans(*oval))
+            trace_crescent(cr, *oval, span);
 }
 
-void paint_wings(cairo_t* cr) {
-    paint_plate(cr, [](cairo_t* c) { trace_stem(c, wings_y + 52, wings_y + outer_oval.ry); },
-                wings_y + 52, wings_y + outer_oval.ry, 210, 120, 1.0);
-    paint_plate(cr, [](cairo_t* c) { trace_stem(c, wings_y - outer_oval.ry, wings_y - 52); },
-                wings_y - outer_oval.ry, wings_y - 52, 210, 120, 1.0);
-    paint_plate(cr, [](cairo_t* c) { trace_finial(c, wings_y + 38, 1); }, wings_y + 38,
-                wings_y + 54, 235, 140, 1.0);
-    paint_plate(cr, [](cairo_t* c) { trace_finial(c, wings_y - 38, -1); }, wings_y - 54,
-                wings_y - 38, 235, 140, 1.0);
+void paint_wings(cairo_t* cr)
+{
+    paint_plate(
+        cr, [](cairo_t* c) { trace_stem(c, wings_y + 52, wings_y + outer_oval.ry); }, wings_y + 52,
+        wings_y + outer_oval.ry, 210, 120, 1.0);
+    paint_plate(
+        cr, [](cairo_t* c) { trace_stem(c, wings_y - outer_oval.ry, wings_y - 52); },
+        wings_y - outer_oval.ry, wings_y - 52, 210, 120, 1.0);
+    paint_plate(
+        cr, [](cairo_t* c) { trace_finial(c, wings_y + 38, 1); }, wings_y + 38, wings_y + 54, 235,
+        140, 1.0);
+    paint_plate(
+        cr, [](cairo_t* c) { trace_finial(c, wings_y - 38, -1); }, wings_y - 54, wings_y - 38, 235,
+        140, 1.0);
     for (const oval_shape* oval : {&outer_oval, &inner_oval}) {
         for (const angle_span& span : quadrant_spans(*oval)) {
             const tracer crescent = [oval, span](cairo_t* c) { trace_crescent(c, *oval, span); };
@@ -471,7 +549,8 @@ void paint_wings(cairo_t* cr) {
 // --- Soft shadow under all plates, so that the panel stands off the map. The
 // meter's glass casts none: its bottom stays nearly clear.
 
-void trace_everything(cairo_t* cr) {
+void trace_everything(cairo_t* cr)
+{
     trace_console(cr);
     trace_bell(cr);
     trace_position_box(cr);
@@ -484,7 +563,8 @@ void trace_everything(cairo_t* cr) {
     trace_stem(cr, wings_y - outer_oval.ry, wings_y - 52);
 }
 
-void box_blur_alpha(std::vector<float>& alpha, int width, int height, int radius) {
+void box_blur_alpha(std::vector<float>& alpha, int width, int height, int radius)
+{
     std::vector<float> out(alpha.size());
     for (int pass = 0; pass < 2; ++pass) {
         const bool across = pass == 0;
@@ -505,7 +585,8 @@ void box_blur_alpha(std::vector<float>& alpha, int width, int height, int radius
 
 // The shadow would end in a hard edge where the panel stops drawing; it is
 // faded out over the last few pixels before every such edge instead.
-void fade_towards_gaps(std::vector<float>& alpha, int width, int height) {
+void fade_towards_gaps(std::vector<float>& alpha, int width, int height)
+{
     std::vector<float> inside(alpha.size());
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
@@ -513,18 +594,21 @@ void fade_towards_gaps(std::vector<float>& alpha, int width, int height) {
                 panel_draws((column + 0.5) * units_per_pixel, 500 - (row + 0.5) * units_per_pixel)
                     ? 1.0f
                     : 0.0f;
-    for (int round = 0; round < 3; ++round) box_blur_alpha(inside, width, height, 2);
+    for (int round = 0; round < 3; ++round)
+        box_blur_alpha(inside, width, height, 2);
     for (std::size_t i = 0; i < alpha.size(); ++i)
         alpha[i] *= std::max(0.0f, 2 * inside[i] - 1);
 }
 
-void set_unit_space(cairo_t* cr) {
+void set_unit_space(cairo_t* cr)
+{
     cairo_translate(cr, 0, map_height);
     cairo_scale(cr, 1 / units_per_pixel, -1 / units_per_pixel);
 }
 
 // Coverage of every plate, 0 to 1 per pixel.
-std::vector<float> plate_coverage(int width, int height, double shift_x, double shift_y) {
+std::vector<float> plate_coverage(int width, int height, double shift_x, double shift_y)
+{
     image_canvas shape(width, height, CAIRO_FORMAT_A8);
     cairo_t* cr = shape.cr();
     set_unit_space(cr);
@@ -538,21 +622,26 @@ std::vector<float> plate_coverage(int width, int height, double shift_x, double 
     const int stride = cairo_image_surface_get_stride(surface);
     std::vector<float> coverage(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) coverage[y * width + x] = data[y * stride + x] / 255.0f;
+        for (int x = 0; x < width; ++x)
+            coverage[y * width + x] = data[y * stride + x] / 255.0f;
     return coverage;
 }
 
 // The plates are glass: a shadow under them would only darken the map that
 // should show through.
-void clear_under_plates(std::vector<float>& alpha, int width, int height) {
+void clear_under_plates(std::vector<float>& alpha, int width, int height)
+{
     const std::vector<float> plates = plate_coverage(width, height, 0, 0);
-    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] *= 1 - plates[i];
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] *= 1 - plates[i];
 }
 
-void paint_shadow(image_canvas& canvas) {
+void paint_shadow(image_canvas& canvas)
+{
     const int w = canvas.width(), h = canvas.height();
     std::vector<float> alpha = plate_coverage(w, h, 3, -3);
-    for (int round = 0; round < 3; ++round) box_blur_alpha(alpha, w, h, 4);
+    for (int round = 0; round < 3; ++round)
+        box_blur_alpha(alpha, w, h, 4);
     fade_towards_gaps(alpha, w, h);
     clear_under_plates(alpha, w, h);
 
@@ -574,7 +663,8 @@ void paint_shadow(image_canvas& canvas) {
 }
 
 // Pixels whose centre lies where the panel draws nothing are cleared.
-void clear_outside_panel(image_canvas& canvas) {
+void clear_outside_panel(image_canvas& canvas)
+{
     cairo_surface_t* surface = cairo_get_target(canvas.cr());
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -583,7 +673,8 @@ void clear_outside_panel(image_canvas& canvas) {
         for (int column = 0; column < canvas.width(); ++column) {
             const double x = (column + 0.5) * units_per_pixel;
             const double y = 500 - (row + 0.5) * units_per_pixel;
-            if (!panel_draws(x, y)) std::memset(data + row * stride + column * 4, 0, 4);
+            if (!panel_draws(x, y))
+                std::memset(data + row * stride + column * 4, 0, 4);
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -591,7 +682,8 @@ void clear_outside_panel(image_canvas& canvas) {
 
 }  // namespace
 
-std::unique_ptr<image_canvas> draw_frame_art() {
+std::unique_ptr<image_canvas> draw_frame_art()
+{
     auto canvas = std::make_unique<image_canvas>(map_width, map_height);
     paint_shadow(*canvas);
     cairo_t* cr = canvas->cr();

@@ -11,7 +11,8 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-void trace_tern(cairo_t* cr) {
+void trace_tern(cairo_t* cr)
+{
     // Long, narrow wings bent at the wrist, raised in the downstroke.
     cairo_move_to(cr, 52, 52);
     cairo_curve_to(cr, 40, 38, 22, 26, 4, 20);
@@ -34,7 +35,8 @@ void trace_tern(cairo_t* cr) {
 
 }  // namespace
 
-std::unique_ptr<image_canvas> draw_tern(int size) {
+std::unique_ptr<image_canvas> draw_tern(int size)
+{
     auto canvas = std::make_unique<image_canvas>(size, size);
     cairo_t* cr = canvas->cr();
     cairo_scale(cr, size / 100.0, size / 100.0);
@@ -72,19 +74,22 @@ std::unique_ptr<image_canvas> draw_tern(int size) {
 
 namespace {
 
-void put_u16(std::vector<std::uint8_t>& out, unsigned value) {
+void put_u16(std::vector<std::uint8_t>& out, unsigned value)
+{
     out.push_back(value & 0xFF);
     out.push_back((value >> 8) & 0xFF);
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
     put_u16(out, value & 0xFFFF);
     put_u16(out, value >> 16);
 }
 
 }  // namespace
 
-void save_icon(const image_canvas& canvas, const std::string& path) {
+void save_icon(const image_canvas& canvas, const std::string& path)
+{
     const int size = canvas.width();
     const std::vector<std::uint8_t> rgba = canvas.straight_rgba();
     const int mask_row_bytes = (size + 31) / 32 * 4;
@@ -108,7 +113,8 @@ void save_icon(const image_canvas& canvas, const std::string& path) {
     put_u32(out, size * 2);  // colour rows and mask rows together
     put_u16(out, 1);
     put_u16(out, 32);
-    for (int field = 0; field < 6; ++field) put_u32(out, 0);
+    for (int field = 0; field < 6; ++field)
+        put_u32(out, 0);
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) {
             const std::uint8_t* px = &rgba[(y * size + x) * 4];
@@ -118,11 +124,13 @@ void save_icon(const image_canvas& canvas, const std::string& path) {
     for (int y = size - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(mask_row_bytes, 0);
         for (int x = 0; x < size; ++x)
-            if (rgba[(y * size + x) * 4 + 3] == 0) row[x / 8] |= 0x80 >> (x % 8);
+            if (rgba[(y * size + x) * 4 + 3] == 0)
+                row[x / 8] |= 0x80 >> (x % 8);
         out.insert(out.end(), row.begin(), row.end());
     }
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0)
+    if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() ||
+        std::fclose(file) != 0)
         throw std::runtime_error("cannot write " + path);
 }

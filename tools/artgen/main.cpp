@@ -16,7 +16,8 @@ namespace {
 constexpr int desktop_icon_sizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 void generate(const std::string& coastlines, const std::string& font_directory,
-              const std::string& out, const std::string& icons) {
+              const std::string& out, const std::string& icons)
+{
     const font_set fonts(font_directory);
     save_rgb_png(*draw_world_map(coastlines), out + "/map.png");
     save_rgba_png(*draw_frame_art(), out + "/out.png", matte_kind::bleed);
@@ -24,10 +25,14 @@ void generate(const std::string& coastlines, const std::string& font_directory,
     save_rgba_png(*draw_needle(), out + "/ned.png", matte_kind::bleed);
     save_rgba_png(*draw_caption(fonts, "Connected"), out + "/con.png", matte_kind::white);
     save_rgba_png(*draw_caption(fonts, "Not Connected"), out + "/dis.png", matte_kind::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "West"), out + "/hnw.png", matte_kind::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "East"), out + "/hne.png", matte_kind::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "West"), out + "/hsw.png", matte_kind::white);
-    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "East"), out + "/hse.png", matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "West"), out + "/hnw.png",
+                  matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "North", "East"), out + "/hne.png",
+                  matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "West"), out + "/hsw.png",
+                  matte_kind::white);
+    save_rgba_png(*draw_hemisphere_caption(fonts, "South", "East"), out + "/hse.png",
+                  matte_kind::white);
     save_rgba_png(*draw_font_strip(fonts), out + "/chr.png", matte_kind::white);
     save_rgba_png(*draw_wireless_logo(fonts), out + "/blt.png", matte_kind::bleed);
     save_rgba_png(*draw_nmea_logo(fonts), out + "/nme.png", matte_kind::bleed);
@@ -40,7 +45,8 @@ void generate(const std::string& coastlines, const std::string& font_directory,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: fixwatch-artgen <land-50m.json> <font-directory> <images-directory> "

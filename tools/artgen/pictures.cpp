@@ -10,12 +10,19 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-void white(cairo_t* cr, double alpha = 1) { cairo_set_source_rgba(cr, 1, 1, 1, alpha); }
+void white(cairo_t* cr, double alpha = 1)
+{
+    cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+}
 
 // The blue of both logos.
-void logo_blue(cairo_t* cr) { cairo_set_source_rgb(cr, 51 / 255.0, 128 / 255.0, 1.0); }
+void logo_blue(cairo_t* cr)
+{
+    cairo_set_source_rgb(cr, 51 / 255.0, 128 / 255.0, 1.0);
+}
 
-double text_width(cairo_t* cr, cairo_font_face_t* face, double size, const std::string& text) {
+double text_width(cairo_t* cr, cairo_font_face_t* face, double size, const std::string& text)
+{
     cairo_set_font_face(cr, face);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
@@ -24,7 +31,8 @@ double text_width(cairo_t* cr, cairo_font_face_t* face, double size, const std::
 }
 
 // A box blur of the alpha channel, three times over: close to a Gaussian.
-void soften(image_canvas& canvas, int radius) {
+void soften(image_canvas& canvas, int radius)
+{
     cairo_surface_t* surface = cairo_get_target(canvas.cr());
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -32,7 +40,8 @@ void soften(image_canvas& canvas, int radius) {
     const int w = canvas.width(), h = canvas.height();
     std::vector<float> alpha(static_cast<std::size_t>(w) * h), out(alpha.size());
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) alpha[y * w + x] = data[y * stride + x * 4 + 3];
+        for (int x = 0; x < w; ++x)
+            alpha[y * w + x] = data[y * stride + x * 4 + 3];
     for (int round = 0; round < 3; ++round) {
         for (int pass = 0; pass < 2; ++pass) {
             const bool across = pass == 0;
@@ -60,7 +69,8 @@ void soften(image_canvas& canvas, int radius) {
     cairo_surface_mark_dirty(surface);
 }
 
-void trace_needle(cairo_t* cr) {
+void trace_needle(cairo_t* cr)
+{
     constexpr double x = 64, tip = 16, head_base = 42, pivot = 102;
     cairo_move_to(cr, x, tip);
     cairo_line_to(cr, x + 8.5, head_base);
@@ -76,7 +86,8 @@ void trace_needle(cairo_t* cr) {
 
 }  // namespace
 
-std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts) {
+std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts)
+{
     auto canvas = std::make_unique<image_canvas>(256, 256);
     cairo_t* cr = canvas->cr();
     cairo_translate(cr, 128, 128);
@@ -103,7 +114,8 @@ std::unique_ptr<image_canvas> draw_compass_rose(const font_set& fonts) {
     return canvas;
 }
 
-std::unique_ptr<image_canvas> draw_needle() {
+std::unique_ptr<image_canvas> draw_needle()
+{
     image_canvas shadow(128, 128);
     trace_needle(shadow.cr());
     cairo_set_source_rgba(shadow.cr(), 0, 0, 0, 1);
@@ -126,15 +138,18 @@ std::unique_ptr<image_canvas> draw_needle() {
     return canvas;
 }
 
-std::unique_ptr<image_canvas> draw_caption(const font_set& fonts, const std::string& text) {
+std::unique_ptr<image_canvas> draw_caption(const font_set& fonts, const std::string& text)
+{
     auto canvas = std::make_unique<image_canvas>(128, 16);
     white(canvas->cr());
     centred_text(canvas->cr(), fonts.sans_bold(), 12, 64, 12, text);
     return canvas;
 }
 
-std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts, const std::string& latitude,
-                                                const std::string& longitude) {
+std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts,
+                                                      const std::string& latitude,
+                                                      const std::string& longitude)
+{
     auto canvas = std::make_unique<image_canvas>(128, 64);
     cairo_t* cr = canvas->cr();
     white(cr);
@@ -146,7 +161,8 @@ std::unique_ptr<image_canvas> draw_hemisphere_caption(const font_set& fonts, con
 
 // The rune of the wireless logo, drawn as strokes: a stave with two
 // arrowheads folded back across it.
-std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts) {
+std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts)
+{
     auto canvas = std::make_unique<image_canvas>(128, 32);
     cairo_t* cr = canvas->cr();
     constexpr double cx = 12.5, cy = 16;
@@ -172,7 +188,8 @@ std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts) {
 
     const std::string word = "Bluetooth";
     double size = 17;
-    while (text_width(cr, fonts.sans_bold(), size, word) > 88) size -= 0.5;
+    while (text_width(cr, fonts.sans_bold(), size, word) > 88)
+        size -= 0.5;
     const double word_width = text_width(cr, fonts.sans_bold(), size, word);
     white(cr);
     centred_text(cr, fonts.sans_bold(), size, 28 + word_width / 2, 22, word);
@@ -180,7 +197,8 @@ std::unique_ptr<image_canvas> draw_wireless_logo(const font_set& fonts) {
     return canvas;
 }
 
-std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts) {
+std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts)
+{
     auto canvas = std::make_unique<image_canvas>(32, 32);
     cairo_t* cr = canvas->cr();
     cairo_push_group(cr);
@@ -203,15 +221,15 @@ std::unique_ptr<image_canvas> draw_nmea_logo(const font_set& fonts) {
 }
 
 // Two soft rings and a dot, as a radial profile of white.
-std::unique_ptr<image_canvas> draw_target() {
+std::unique_ptr<image_canvas> draw_target()
+{
     auto canvas = std::make_unique<image_canvas>(32, 32);
     cairo_t* cr = canvas->cr();
     struct ring_stop {
         double radius, alpha;
     };
-    const ring_stop profile[] = {{0, 1},   {1.8, 1},  {3.4, 0}, {5.2, 0},  {6.8, 1},
-                            {7.6, 1}, {9.2, 0},  {10.6, 0}, {12.2, 1}, {13.0, 1},
-                            {14.6, 0}, {16, 0}};
+    const ring_stop profile[] = {{0, 1},   {1.8, 1},  {3.4, 0},  {5.2, 0},  {6.8, 1},  {7.6, 1},
+                                 {9.2, 0}, {10.6, 0}, {12.2, 1}, {13.0, 1}, {14.6, 0}, {16, 0}};
     cairo_pattern_t* rings = cairo_pattern_create_radial(16, 16, 0, 16, 16, 16);
     for (const ring_stop& stop : profile)
         cairo_pattern_add_color_stop_rgba(rings, stop.radius / 16, 1, 1, 1, stop.alpha);

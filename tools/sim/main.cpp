@@ -100,8 +100,7 @@ std::string capture_stream(const std::string& path)
 
 // One burst a second, each starting on its second unless the one before ran
 // over (a long line of noise takes several seconds at 4800 baud).
-template <typename Burst>
-void every_second(Burst burst)
+template <typename Burst> void every_second(Burst burst)
 {
     auto next = std::chrono::steady_clock::now();
     for (int second = 0; !stop_requested; ++second) {

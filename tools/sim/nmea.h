@@ -11,7 +11,7 @@ struct fix {
     double latitude;   // degrees, north positive
     double longitude;  // degrees, east positive, -180 to 180
     double speed_kn;
-    double course;     // degrees, 0 to 360
+    double course;  // degrees, 0 to 360
     bool valid;
 };
 

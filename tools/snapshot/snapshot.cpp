@@ -15,25 +15,24 @@
 
 namespace {
 
-const char usage[] =
-    "usage: fixwatch-snapshot --out FILE.png [--no-receiver] [SENTENCE ...]\n"
-    "\n"
-    "Draws the dashboard off-screen at 1000 by 500 pixels and saves the last\n"
-    "frame as a PNG.\n"
-    "\n"
-    "A pseudo-terminal stands in for the GPS receiver on \\\\.\\COM5. Each\n"
-    "SENTENCE is sent on it as one line ending in CR LF, then one frame is\n"
-    "drawn, which reads it; the picture is the frame after the last sentence.\n"
-    "Without SENTENCE arguments the lines of standard input are the sentences.\n"
-    "\n"
-    "A frame reads until it finds a $GPRMC sentence: one without it waits\n"
-    "for 50 lines of 500 ms each, about 25 s, before it is drawn.\n"
-    "\n"
-    "  --out FILE.png   where to write the picture\n"
-    "  --no-receiver    leave the port missing: the link caption reads not\n"
-    "                   connected; one frame is drawn and sentences are ignored\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n";
+const char usage[] = "usage: fixwatch-snapshot --out FILE.png [--no-receiver] [SENTENCE ...]\n"
+                     "\n"
+                     "Draws the dashboard off-screen at 1000 by 500 pixels and saves the last\n"
+                     "frame as a PNG.\n"
+                     "\n"
+                     "A pseudo-terminal stands in for the GPS receiver on \\\\.\\COM5. Each\n"
+                     "SENTENCE is sent on it as one line ending in CR LF, then one frame is\n"
+                     "drawn, which reads it; the picture is the frame after the last sentence.\n"
+                     "Without SENTENCE arguments the lines of standard input are the sentences.\n"
+                     "\n"
+                     "A frame reads until it finds a $GPRMC sentence: one without it waits\n"
+                     "for 50 lines of 500 ms each, about 25 s, before it is drawn.\n"
+                     "\n"
+                     "  --out FILE.png   where to write the picture\n"
+                     "  --no-receiver    leave the port missing: the link caption reads not\n"
+                     "                   connected; one frame is drawn and sentences are ignored\n"
+                     "  --help           show this text and exit\n"
+                     "  --version        show the version and exit\n";
 
 // A path that can never be opened, since /dev/null is not a directory.
 const char missing_port[] = "/dev/null/fixwatch-no-receiver";
