@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ struct decoding_case {
     std::vector<expected_flag> flags;
     std::vector<expected_number> numbers;
 };
+
+// A case reads as its name in test listings, not as its bytes.
+void PrintTo(const decoding_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const std::vector<expected_text> worked_example_texts = {
     {&g::hours, "12"},

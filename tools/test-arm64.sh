@@ -22,11 +22,13 @@ build=build-arm64
 
 cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
 cmake --build "$build" -j"$jobs"
-# A test that fails is run once more. Emulated, the tests run ten to fifty
-# times slower, and on a loaded machine a byte written to a pseudo-terminal
-# has been seen to reach the reading side later than the port's 500 ms wait
-# for it; a real fault fails both runs.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2
+# One test at a time: emulated, the tests run ten to fifty times slower, and
+# two of them side by side have been seen to meet on one pseudo-terminal's
+# name, each opening the port the other holds. A test that fails is run once
+# more: on a loaded machine a byte written to a pseudo-terminal has been seen
+# to reach the reading side later than the port's 500 ms wait for it; a real
+# fault fails both runs.
+ctest --test-dir "$build" --output-on-failure --repeat until-pass:2
 
 (cd "$build" && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/fixwatch_*_arm64.deb)
