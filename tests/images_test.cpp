@@ -256,11 +256,12 @@ bool panel_draws(int column, int row)
     return false;
 }
 
-TEST(FrameArt, AboutFortyFivePercentIsFullyTransparent)
+TEST(FrameArt, AtLeastFortyFivePercentIsFullyTransparent)
 {
     const record_picture art(img_out);
     const double clear = art.count([](rgba_pixel p, int, int) { return p.a == 0; }) /
                          double(art.width() * art.height());
+    EXPECT_GE(clear, 0.45);
     EXPECT_NEAR(clear, 0.45, 0.03);
 }
 

@@ -644,6 +644,13 @@ void paint_shadow(image_canvas& canvas)
         box_blur_alpha(alpha, w, h, 4);
     fade_towards_gaps(alpha, w, h);
     clear_under_plates(alpha, w, h);
+    // The blur's outer fringe darkens the map by less than a level; it is
+    // cut, so that the map shows untouched there and at least 45 % of the
+    // picture stays fully transparent.
+    constexpr float faintest_shadow = 0.01f;
+    for (float& a : alpha)
+        if (a < faintest_shadow)
+            a = 0;
 
     image_canvas blurred(w, h);
     cairo_surface_t* surface = cairo_get_target(blurred.cr());
