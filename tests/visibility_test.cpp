@@ -30,23 +30,28 @@ struct box {
 
 // --- Where the ring goes.
 
-std::string whole(double value, const char* format)
+std::string whole(int value, const char* format)
 {
     char text[16];
-    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
-// A position in degrees (east and north positive) as the receiver's texts,
-// whole minutes, as a sentence would leave them.
-void put_receiver_at(gps_device& fix, double lon, double lat)
+// The receiver's degree and minute texts for whole minutes of longitude and
+// latitude, as a sentence would leave them.
+void put_position_texts(gps_device& fix, int lon_minutes, int lat_minutes)
 {
-    const int lon_minutes = static_cast<int>(std::lround(std::fabs(lon) * 60));
-    const int lat_minutes = static_cast<int>(std::lround(std::fabs(lat) * 60));
     fix.lon_degrees = whole(lon_minutes / 60, "%03d");
     fix.lon_minutes = whole(lon_minutes % 60, "%02d");
     fix.lat_degrees = whole(lat_minutes / 60, "%02d");
     fix.lat_minutes = whole(lat_minutes % 60, "%02d");
+}
+
+// A position in degrees, east and north positive.
+void put_receiver_at(gps_device& fix, double lon, double lat)
+{
+    put_position_texts(fix, static_cast<int>(std::lround(std::fabs(lon) * 60)),
+                       static_cast<int>(std::lround(std::fabs(lat) * 60)));
     fix.west = lon < 0;
     fix.north = lat >= 0;
 }
@@ -59,13 +64,8 @@ void put_marker_corner_at(gps_device& fix, float x, float y, bool north, bool we
     const float from_right = 1000 - x;
     const float lambda = west ? from_right + 52 : 948 - from_right;
     const float phi = north ? (y >= 240 ? y - 240 : y + 260) : (y <= 240 ? 240 - y : 740 - y);
-    put_receiver_at(fix, 0, 0);
-    const int lon_minutes = static_cast<int>(std::lround(lambda / units_per_degree * 60));
-    const int lat_minutes = static_cast<int>(std::lround(phi / units_per_degree * 60));
-    fix.lon_degrees = whole(lon_minutes / 60, "%03d");
-    fix.lon_minutes = whole(lon_minutes % 60, "%02d");
-    fix.lat_degrees = whole(lat_minutes / 60, "%02d");
-    fix.lat_minutes = whole(lat_minutes % 60, "%02d");
+    put_position_texts(fix, static_cast<int>(std::lround(lambda / units_per_degree * 60)),
+                       static_cast<int>(std::lround(phi / units_per_degree * 60)));
     fix.north = north;
     fix.west = west;
 }
