@@ -159,3 +159,11 @@ void gps_device::derive()
     north = ns_hemisphere == "Northern Hemisphere";
     west = ew_hemisphere == "Western Hemisphere";
 }
+
+unsigned char nmea_checksum(const std::string& body)
+{
+    unsigned char checksum = 0;
+    for (char byte : body)
+        checksum ^= static_cast<unsigned char>(byte);
+    return checksum;
+}

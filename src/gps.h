@@ -62,3 +62,7 @@ public:
 private:
     void decode(const std::vector<std::string>& fields);
 };
+
+// The NMEA checksum of a sentence's body, the bytes between its '$' and its
+// '*': all of them XORed together.
+unsigned char nmea_checksum(const std::string& body);

@@ -1,5 +1,7 @@
 #include "nmea.h"
 
+#include "gps.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -98,10 +100,7 @@ std::string endless_line()
 
 std::string sentence(const std::string& body)
 {
-    unsigned checksum = 0;
-    for (char c : body)
-        checksum ^= static_cast<unsigned char>(c);
-    return "$" + body + format("*%02X\r\n", checksum);
+    return "$" + body + format("*%02X\r\n", nmea_checksum(body));
 }
 
 std::vector<std::string> second_of(const fix& f)
