@@ -18,18 +18,6 @@ void say(const std::string& text)
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
 }
 
-// The last state said of each device: the same state found again at the next
-// open is not said again.
-void report_state(const std::string& device, const std::string& state)
-{
-    static std::map<std::string, std::string> last_states;
-    std::string& last = last_states[device];
-    if (last == state)
-        return;
-    last = state;
-    say(device + ": " + state);
-}
-
 std::string file_kind(int fd)
 {
     struct stat info;
@@ -88,6 +76,18 @@ std::string open_failure(const std::string& device, int error)
 
 }  // namespace
 
+// The last state said of each port: the same state found again at the next
+// open is not said again.
+void report_port_state(const std::string& port, const std::string& state)
+{
+    static std::map<std::string, std::string> last_states;
+    std::string& last = last_states[port];
+    if (last == state)
+        return;
+    last = state;
+    say(port + ": " + state);
+}
+
 void report_device_choice(const std::string& win32_name, const std::string& variable,
                           const std::string& device)
 {
@@ -103,16 +103,16 @@ void report_device_choice(const std::string& win32_name, const std::string& vari
 
 void report_opened(const std::string& device, int fd)
 {
-    report_state(device, isatty(fd) ? "opened" : "not a serial device" + file_kind(fd));
+    report_port_state(device, isatty(fd) ? "opened" : "not a serial device" + file_kind(fd));
 }
 
 void report_open_failure(const std::string& device, int error)
 {
-    report_state(device, open_failure(device, error));
+    report_port_state(device, open_failure(device, error));
 }
 
 void report_lost(const std::string& device)
 {
-    report_state(device,
-                 "lost: the line hung up (receiver unplugged, switched off or out of reach)");
+    report_port_state(device,
+                      "lost: the line hung up (receiver unplugged, switched off or out of reach)");
 }

@@ -19,3 +19,7 @@ void report_open_failure(const std::string& device, int error);
 
 // The open line hung up.
 void report_lost(const std::string& device);
+
+// Any other state of a port or network source, said when it differs from
+// the last one said of it.
+void report_port_state(const std::string& port, const std::string& state);

@@ -1,0 +1,313 @@
+// The network sources from the receiver's side: the line splitter that all
+// of them share, the names they go by, and real loopback servers and
+// datagrams that send captures, refuse, drop, flood or stall.
+#include "net/line_splitter.h"
+#include "net/network_name.h"
+#include "net/network_source.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "loopback_server.h"
+#include "stderr_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char fix_sentence[] =
+    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+
+// The sentence as a source gives it: its carriage return kept.
+const std::string fix_line = std::string(fix_sentence) + "\r";
+
+// Generous: a get() waits half a second at most, so anything near this
+// bound is a hang.
+const auto hang_bound = 5s;
+
+std::string said(const std::string& port, const std::string& state)
+{
+    return "net_tests: " + port + ": " + state;
+}
+
+// The capture's byte stream without its '#' header lines.
+std::string capture_stream(const std::string& name)
+{
+    std::ifstream file(std::string(FIXWATCH_CORPUS_DIR) + "/" + name);
+    std::string stream, line;
+    while (std::getline(file, line))
+        if (line.empty() || line[0] != '#')
+            stream += line + "\n";
+    return stream;
+}
+
+std::vector<std::string> lines_of(const std::string& stream)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(stream);
+    std::string line;
+    while (std::getline(text, line))
+        lines.push_back(line);
+    return lines;
+}
+
+struct splitter_case {
+    const char* what;
+    std::vector<std::string> pieces;
+    bool datagrams;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> split(const splitter_case& test)
+{
+    line_splitter splitter;
+    for (const std::string& piece : test.pieces) {
+        if (test.datagrams)
+            splitter.add_datagram(piece.data(), piece.size());
+        else
+            splitter.add(piece.data(), piece.size());
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (splitter.next_line(line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> megabyte_in_pieces()
+{
+    std::vector<std::string> pieces(1024, std::string(1024, 'x'));
+    pieces.push_back("\r\n$GPRMC\r\n");
+    return pieces;
+}
+
+TEST(LineSplitter, CutsAsTheSerialPortDoes)
+{
+    const std::string x4096(4096, 'x');
+    const splitter_case cases[] = {
+        {"a sentence", {"AB\r\n"}, false, {"AB\r"}},
+        {"a sentence in two pieces", {"A", "B\r\n"}, false, {"AB\r"}},
+        {"two sentences in one piece", {"A\r\nB\r\n"}, false, {"A\r", "B\r"}},
+        {"a line not ended yet", {"A\r\nB"}, false, {"A\r"}},
+        {"empty lines", {"\n\n"}, false, {"", ""}},
+        {"a NUL byte", {std::string("A\0B\n", 4)}, false, {std::string("A\0B", 3)}},
+        {"a megabyte without a line feed", megabyte_in_pieces(), false, {x4096, "$GPRMC\r"}},
+        {"a line of exactly the limit", {x4096, "\nB\n"}, false, {x4096, "B"}},
+        {"a line over the limit", {x4096 + "yz\nB\n"}, false, {x4096, "B"}},
+        {"a datagram of sentences", {"A\r\nB\r\n"}, true, {"A\r", "B\r"}},
+        {"a datagram without its last line feed", {"A\r\nB"}, true, {"A\r", "B"}},
+        {"datagrams of one sentence each", {"A", "B\r\n", "C"}, true, {"A", "B\r", "C"}},
+    };
+    for (const splitter_case& test : cases)
+        EXPECT_EQ(split(test), test.lines) << test.what;
+}
+
+struct name_case {
+    const char* name;
+    network_kind kind;
+    const char* host;
+    const char* port;
+    const char* device;
+    const char* problem;
+};
+
+TEST(NetworkName, PartsDefaultsAndMistakes)
+{
+    const network_kind gpsd = network_kind::gpsd, tcp = network_kind::tcp, udp = network_kind::udp;
+    const name_case cases[] = {
+        {"gpsd", gpsd, "localhost", "2947", "", ""},
+        {"gpsd://", gpsd, "localhost", "2947", "", ""},
+        {"gpsd://pi.local", gpsd, "pi.local", "2947", "", ""},
+        {"gpsd://localhost:2948/dev/ttyACM0", gpsd, "localhost", "2948", "/dev/ttyACM0", ""},
+        {"gpsd://[::1]/dev/ttyUSB1", gpsd, "::1", "2947", "/dev/ttyUSB1", ""},
+        {"tcp://192.168.1.10:10110", tcp, "192.168.1.10", "10110", "", ""},
+        {"tcp://[fe80::1]:10110", tcp, "fe80::1", "10110", "", ""},
+        {"udp://:10110", udp, "", "10110", "", ""},
+        {"udp://192.168.1.255:10110", udp, "192.168.1.255", "10110", "", ""},
+        // A name that cannot be used: only why is checked.
+        {"tcp://plotter", tcp, "", "", "", "no port given (tcp://HOST:PORT)"},
+        {"tcp://:10110", tcp, "", "", "", "no host given (tcp://HOST:PORT)"},
+        {"udp://:70000", udp, "", "", "", "not a port number (udp://[HOST]:PORT)"},
+        {"gpsd://host:x", gpsd, "", "", "", "not a port number (gpsd://HOST[:PORT][/DEVICE])"},
+        {"tcp://[::1:10110", tcp, "", "", "", "the host's brackets do not close (tcp://HOST:PORT)"},
+    };
+    for (const name_case& test : cases) {
+        EXPECT_TRUE(is_network_source(test.name)) << test.name;
+        const network_name name = parse_network_name(test.name);
+        EXPECT_EQ(name.problem, test.problem) << test.name;
+        if (!name.problem.empty())
+            continue;
+        EXPECT_EQ(name.kind, test.kind) << test.name;
+        EXPECT_EQ(name.host, test.host) << test.name;
+        EXPECT_EQ(name.port, test.port) << test.name;
+        EXPECT_EQ(name.device, test.device) << test.name;
+    }
+    for (const char* device : {"/dev/ttyUSB0", "\\\\.\\COM5", "gpsdx", "http://host:80", "tcp:/x"})
+        EXPECT_FALSE(is_network_source(device)) << device;
+}
+
+// Takes lines until `count` have come or a get() brings none.
+std::vector<std::string> take_lines(network_source& source, std::size_t count)
+{
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        std::string line = source.get();
+        if (line.empty())
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(TcpSource, ReadsACaptureThenTellsTheServerClosed)
+{
+    const std::string stream = capture_stream("bu353s4.log");
+    loopback_server server([&](int client) { send_all(client, stream); });
+    const std::string name = "tcp://" + server.address();
+    stderr_capture errors;
+    network_source source(name);
+    ASSERT_TRUE(source.open());
+    const std::vector<std::string> expected = lines_of(stream);
+    EXPECT_EQ(take_lines(source, expected.size()), expected);
+    EXPECT_EQ(source.get(), "");
+    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+                                  said(name, "connected"),
+                                  said(name, "lost: the server closed the connection"),
+                              }));
+}
+
+TEST(TcpSource, RefusedOrNoSuchHostIsSaidOnce)
+{
+    const refusing_port nothing_there;
+    struct {
+        std::string name;
+        const char* state;
+    } const cases[] = {
+        {"tcp://" + nothing_there.address(), "cannot connect: refused"},
+        // Two dots in a row: the resolver refuses the name without asking a
+        // name server.
+        {"tcp://no..such..host:10110", "cannot connect: no such host"},
+        {"tcp://plotter", "cannot use: no port given (tcp://HOST:PORT)"},
+    };
+    for (const auto& test : cases) {
+        stderr_capture errors;
+        network_source source(test.name);
+        EXPECT_FALSE(source.open()) << test.name;
+        EXPECT_EQ(source.get(), "") << test.name;
+        EXPECT_FALSE(source.open()) << test.name;
+        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(test.name, test.state)});
+    }
+}
+
+bool open_within(network_source& source, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!source.open()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+TEST(TcpSource, ReadsAgainWhenTheServerComesBack)
+{
+    const auto send_fix = [](int client) { send_all(client, std::string(fix_sentence) + "\r\n"); };
+    auto server = std::make_unique<loopback_server>(send_fix);
+    const int port = server->port();
+    const std::string name = "tcp://" + server->address();
+    stderr_capture errors;
+    network_source source(name);
+    ASSERT_TRUE(source.open());
+    EXPECT_EQ(source.get(), fix_line);
+    EXPECT_EQ(source.get(), "");
+    server.reset();
+    EXPECT_FALSE(source.open());
+
+    server = std::make_unique<loopback_server>(send_fix, port);
+    ASSERT_TRUE(open_within(source, 10s));
+    EXPECT_EQ(source.get(), fix_line);
+    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+                                  said(name, "connected"),
+                                  said(name, "lost: the server closed the connection"),
+                                  said(name, "cannot connect: refused"),
+                                  said(name, "connected"),
+                              }));
+}
+
+TEST(TcpSource, AMegabyteLineCostsOneLineAndTheNextSentenceComesThrough)
+{
+    loopback_server server([](int client) {
+        if (send_all(client, std::string(1 << 20, 'x')) &&
+            send_all(client, "\r\n" + std::string(fix_sentence) + "\r\n"))
+            wait_for_close(client);
+    });
+    network_source source("tcp://" + server.address());
+    ASSERT_TRUE(source.open());
+    std::vector<std::string> lines;
+    for (int call = 0; call < 40 && (lines.empty() || lines.back() != fix_line); ++call) {
+        const std::string line = source.get();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(4096, 'x'), fix_line}));
+}
+
+// A server that says nothing, or a sentence a byte a second: each get()
+// ends empty, as on a silent port, and the connection stays.
+TEST(TcpSource, SilentOrTricklingServerHoldsAGetNoLongerThanASilentPort)
+{
+    struct {
+        const char* what;
+        std::function<void(int)> serve;
+    } const cases[] = {
+        {"silent", [](int client) { wait_for_close(client); }},
+        {"a byte a second",
+         [](int client) {
+             for (char byte : std::string(fix_sentence))
+                 if (!send_all(client, std::string(1, byte)))
+                     return;
+                 else
+                     std::this_thread::sleep_for(1s);
+         }},
+    };
+    for (const auto& test : cases) {
+        loopback_server server(test.serve);
+        network_source source("tcp://" + server.address());
+        ASSERT_TRUE(source.open()) << test.what;
+        for (int call = 0; call < 3; ++call) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(source.get(), "") << test.what;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, hang_bound) << test.what;
+        }
+        EXPECT_TRUE(source.open()) << test.what;
+    }
+}
+
+TEST(UdpSource, DatagramsOfSeveralSentencesOnTheLoopbackOrEveryAddress)
+{
+    const int port = free_udp_port();
+    for (const std::string host : {"127.0.0.1", ""}) {
+        const std::string name = "udp://" + host + ":" + std::to_string(port);
+        stderr_capture errors;
+        network_source source(name);
+        ASSERT_TRUE(source.open()) << name;
+        send_datagram(port, "$GPGGA,1\r\n$GPGSA,2\r\n" + std::string(fix_sentence) + "\r\n");
+        send_datagram(port, "$GPRMC,without a line feed");
+        EXPECT_EQ(take_lines(source, 4),
+                  (std::vector<std::string>{"$GPGGA,1\r", "$GPGSA,2\r", fix_line,
+                                            "$GPRMC,without a line feed"}))
+            << name;
+        EXPECT_EQ(source.get(), "") << name;
+        source.close();
+        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(name, "listening")});
+    }
+}
+
+}  // namespace
