@@ -20,6 +20,8 @@ fixwatch_test_packages=(
   # Packaging and its checks: the Debian package's validators, the minimal
   # Debian 12 for the clean-system test, and the Windows installer.
   dpkg-dev lintian desktop-file-utils appstream debootstrap nsis
+  # The GPS daemon and its replay harness gpsfake, for the network tests.
+  gpsd gpsd-clients
 )
 
 # The arm64 build: the cross compiler, the user-mode emulator, and Debian's

@@ -1,0 +1,140 @@
+#include "gpsfake_process.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A TCP port on the loopback interface that is free now.
+int free_tcp_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("cannot find a free port");
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+int connect_to(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// What the daemon says on a new connection within `wait`, after `request`.
+std::string converse(int port, const std::string& request, std::chrono::milliseconds wait)
+{
+    const int fd = connect_to(port);
+    if (fd < 0)
+        return "";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + wait;
+    char bytes[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd ready = {fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        const ssize_t count = recv(fd, bytes, sizeof bytes, 0);
+        if (count <= 0)
+            break;
+        answer.append(bytes, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return answer;
+}
+
+}  // namespace
+
+gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
+                                 const std::string& cycle_seconds)
+    : port_(free_tcp_port())
+{
+    std::vector<std::string> arguments = {"gpsfake", "-q",         "-P", std::to_string(port_),
+                                          "-c",      cycle_seconds};
+    arguments.insert(arguments.end(), captures.begin(), captures.end());
+    group_ = fork();
+    if (group_ == 0) {
+        setpgid(0, 0);
+        // The daemon lives in sbin, which a plain user's PATH may lack; its
+        // complaint about the missing system bus is noise here.
+        const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
+                                 ":/usr/local/sbin:/usr/sbin:/sbin";
+        setenv("PATH", path.c_str(), 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    setpgid(group_, group_);
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    int probe;
+    while ((probe = connect_to(port_)) < 0) {
+        if (std::chrono::steady_clock::now() > limit || waitpid(group_, nullptr, WNOHANG) != 0) {
+            stop();
+            throw std::runtime_error("gpsfake did not start its daemon");
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    close(probe);
+}
+
+std::vector<std::string> gpsfake_process::devices() const
+{
+    const std::string answer = converse(port_, "?WATCH={\"enable\":true}\n", 1500ms);
+    const std::regex path("\"class\":\"DEVICE\",\"path\":\"([^\"]+)\"");
+    std::vector<std::string> paths;
+    for (auto match = std::sregex_iterator(answer.begin(), answer.end(), path);
+         match != std::sregex_iterator(); ++match)
+        paths.push_back((*match)[1]);
+    return paths;
+}
+
+// The harness may outlive a polite request; the group is killed for good
+// when it has not ended within a few seconds.
+void gpsfake_process::stop()
+{
+    if (group_ <= 0)
+        return;
+    kill(-group_, SIGTERM);
+    const auto limit = std::chrono::steady_clock::now() + 3s;
+    while (waitpid(group_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(20ms);
+    kill(-group_, SIGKILL);
+    waitpid(group_, nullptr, 0);
+    group_ = -1;
+}
