@@ -4,6 +4,7 @@
 // each change of the port's state, never one per frame.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gpsfake_process.h"
 #include "pty_receiver.h"
 #include "serial_fixture.h"
 
@@ -225,7 +228,14 @@ TEST(PortReport, DefaultDeviceIsNamedWithTheVariableThatChangesIt)
     EXPECT_EQ(lines[1].rfind(said("/dev/ttyS4: cannot open: no such device"), 0), 0u) << lines[1];
 }
 
-TEST(PortReport, PortHeldByAnotherProgram)
+// The holder as the report names it: this test process.
+std::string held_by_this_test()
+{
+    return "cannot open: held by " + std::string(program_invocation_short_name) + " (pid " +
+           std::to_string(getpid()) + ")";
+}
+
+TEST(PortReport, PortHeldByAnotherProgramIsNamed)
 {
     pty_receiver receiver;
     open_port held(receiver.path());
@@ -233,9 +243,66 @@ TEST(PortReport, PortHeldByAnotherProgram)
     polling_process poller(receiver.path());
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{
-                  mapped(receiver.path()),
-                  said(receiver.path() + ": cannot open: held by another program")}));
+              (std::vector<std::string>{mapped(receiver.path()),
+                                        said(receiver.path() + ": " + held_by_this_test())}));
+}
+
+// A tty that another program has put in exclusive mode, as the GPS daemon
+// does with its receiver's, and left at that (no lock). An ordinary user
+// cannot open it, nor look into root's processes to name the holder; root
+// can open it, and must leave it alone all the same: not a byte is read.
+TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to poll as root and as another user";
+    struct {
+        uid_t user;
+        std::string state;
+    } const cases[] = {
+        {0, held_by_this_test()},
+        {nobody, "cannot open: held by another program"},
+    };
+    for (const auto& test : cases) {
+        pty_receiver receiver;
+        ASSERT_EQ(chmod(receiver.path().c_str(), 0666), 0);
+        const int holder = open(receiver.path().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+        receiver.send_line(fix_sentence);
+        const int waiting = receiver.pending();
+        polling_process poller(receiver.path(), test.user);
+        poller.frames(2);
+        EXPECT_EQ(poller.lines(),
+                  (std::vector<std::string>{mapped(receiver.path()),
+                                            said(receiver.path() + ": " + test.state)}))
+            << test.user;
+        EXPECT_EQ(receiver.pending(), waiting) << test.user;
+        close(holder);
+    }
+}
+
+// The GPS daemon on a tty: the report names it and tells how to read the
+// receiver beside it. The daemon leaves pseudo-terminals out of exclusive
+// mode; the test puts its tty there, as the daemon does with a real one.
+TEST(PortReport, TtyHeldByTheGpsDaemonPointsToReadingThroughIt)
+{
+    gpsfake_process daemon({FIXWATCH_CORPUS_DIR "/bu353s4.log"});
+    std::vector<std::string> devices;
+    for (int attempt = 0; attempt < 20 && devices.empty(); ++attempt)
+        devices = daemon.devices();
+    ASSERT_EQ(devices.size(), 1u);
+    const int tty = open(devices[0].c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    ASSERT_EQ(ioctl(tty, TIOCEXCL), 0);
+    close(tty);
+    polling_process poller(devices[0]);
+    poller.frames(2);
+    const std::vector<std::string> lines = poller.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    // The harness holds the tty too, as it feeds the daemon through it.
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(said(devices[0] + ": cannot open: held by gpsfake \\(pid [0-9]+\\), "
+                                               "gpsd \\(pid [0-9]+\\); read it through the daemon "
+                                               "with --port gpsd://localhost"))))
+        << lines[1];
 }
 
 // A serial device as Debian makes it: read and write for root and the group
@@ -301,7 +368,7 @@ TEST(PortReport, OneLinePerChangeOfStateNeverOnePerFrame)
                   mapped(link),
                   said(link + ": cannot open: no such device"),
                   said(link + ": opened"),
-                  said(link + ": cannot open: held by another program"),
+                  said(link + ": " + held_by_this_test()),
                   said(link + ": opened"),
                   said(link + ": lost: the line hung up (receiver unplugged, switched off or out "
                               "of reach)"),

@@ -1,15 +1,19 @@
 #include "platform/port_report.h"
 
+#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,84 @@ std::string permission_hint(const std::string& device)
            " $USER' and log in again";
 }
 
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool has_open(const std::string& pid, const struct stat& device)
+{
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    struct stat target;
+    while (dirent* fd = readdir(dir))
+        if (!found && fd->d_name[0] != '.' && stat((fds + "/" + fd->d_name).c_str(), &target) == 0)
+            found = same_file(target, device);
+    closedir(dir);
+    return found;
+}
+
+std::string command_name(const std::string& pid)
+{
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+struct holder {
+    long pid;
+    std::string name;
+};
+
+// The processes other than this one that have the device open, by pid.
+// An ordinary user cannot look into another user's processes, so it may
+// find none although the device is held.
+std::vector<holder> holders_of(const std::string& device)
+{
+    std::vector<holder> holders;
+    struct stat wanted;
+    DIR* proc = opendir("/proc");
+    if (!proc || stat(device.c_str(), &wanted) != 0) {
+        if (proc)
+            closedir(proc);
+        return holders;
+    }
+    while (dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") == std::string::npos &&
+            std::atol(pid.c_str()) != getpid() && has_open(pid, wanted))
+            holders.push_back({std::atol(pid.c_str()), command_name(pid)});
+    }
+    closedir(proc);
+    std::sort(holders.begin(), holders.end(),
+              [](const holder& a, const holder& b) { return a.pid < b.pid; });
+    return holders;
+}
+
+// "held by gpsd (pid 812)"; where the GPS daemon is among the holders, the
+// way to read the receiver beside it.
+std::string held(const std::string& device)
+{
+    const std::vector<holder> holders = holders_of(device);
+    if (holders.empty())
+        return "held by another program";
+    std::string text = "held by ";
+    bool daemon = false;
+    for (const holder& process : holders) {
+        if (&process != &holders.front())
+            text += ", ";
+        text += process.name + " (pid " + std::to_string(process.pid) + ")";
+        daemon = daemon || process.name == "gpsd";
+    }
+    if (daemon)
+        text += "; read it through the daemon with --port gpsd://localhost";
+    return text;
+}
+
 std::string open_failure(const std::string& device, int error)
 {
     switch (error) {
@@ -60,7 +142,7 @@ std::string open_failure(const std::string& device, int error)
         return "cannot open: permission denied" + permission_hint(device);
     case EBUSY:
     case EWOULDBLOCK:
-        return "cannot open: held by another program";
+        return "cannot open: " + held(device);
     case EISDIR:
         return "not a serial device (a directory)";
     case EHOSTDOWN:

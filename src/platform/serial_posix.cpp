@@ -263,9 +263,15 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBU
 
     // TIOCEXCL keeps other users out, but not root; the advisory lock keeps
     // out every other opener that asks for the port exclusively, root too.
+    // A tty that is in exclusive mode already (the GPS daemon puts its
+    // receiver's there) is held even when root got past it: reading it too
+    // would split the receiver's sentences between two readers.
     if (share_mode == 0) {
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            report_open_failure(device, errno);
+        int exclusive = 0;
+        ioctl(fd, TIOCGEXCL, &exclusive);
+        const int error = exclusive ? EBUSY : flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+        if (error != 0) {
+            report_open_failure(device, error);
             close(fd);
             return INVALID_HANDLE_VALUE;
         }
