@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -268,7 +269,8 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
         const int holder = open(receiver.path().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
         ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
         receiver.send_line(fix_sentence);
-        const int waiting = receiver.pending();
+        const int waiting = static_cast<int>(std::strlen(fix_sentence)) + 2;
+        ASSERT_TRUE(wait_until([&] { return receiver.pending() == waiting; }));
         polling_process poller(receiver.path(), test.user);
         poller.frames(2);
         EXPECT_EQ(poller.lines(),
