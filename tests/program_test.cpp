@@ -13,14 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "sentences.h"
 #include "virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char fed_sentence[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+const std::string fed_sentence = worked_example;
 
 std::string contents(std::FILE* file)
 {

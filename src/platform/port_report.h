@@ -19,3 +19,6 @@ void report_open_failure(const std::string& device, int error);
 
 // The open line hung up.
 void report_lost(const std::string& device);
+
+// What the search for a receiver found: a device, or "" for none.
+void report_receiver_search(const std::string& found);
