@@ -1,5 +1,8 @@
 // The simulated receiver: what it sends, and how it sends it.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,11 +20,14 @@
 #include "nmea.h"
 #include "serial.h"
 #include "simulator_process.h"
+#include "uart.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+const long receiver_speeds[] = {4800, 9600, 19200, 38400, 57600, 115200, 230400};
 
 bool checksum_holds(const std::string& sentence)
 {
@@ -29,10 +35,9 @@ bool checksum_holds(const std::string& sentence)
         sentence.compare(sentence.size() - 5, 1, "*") != 0 ||
         sentence.compare(sentence.size() - 2, 2, "\r\n") != 0)
         return false;
-    unsigned sum = 0;
-    for (std::string::size_type i = 1; i < sentence.size() - 5; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
-    return std::strtoul(sentence.substr(sentence.size() - 4, 2).c_str(), nullptr, 16) == sum;
+    const std::string body = sentence.substr(1, sentence.size() - 6);
+    return std::strtoul(sentence.substr(sentence.size() - 4, 2).c_str(), nullptr, 16) ==
+           nmea_checksum(body);
 }
 
 std::vector<std::string> lines_of(const std::string& bytes)
@@ -46,10 +51,19 @@ std::vector<std::string> lines_of(const std::string& bytes)
     return lines;
 }
 
+std::string voyage_bytes(int seconds)
+{
+    std::string bytes;
+    for (int second = 0; second < seconds; ++second)
+        for (const std::string& s : second_of(voyage_at(second), "GP"))
+            bytes += s;
+    return bytes;
+}
+
 gps_device decoded(const fix& f)
 {
     gps_device gps("unused", "unused");
-    for (const std::string& s : second_of(f))
+    for (const std::string& s : second_of(f, "GP"))
         gps.decode_line(s);
     gps.derive();
     return gps;
@@ -57,14 +71,17 @@ gps_device decoded(const fix& f)
 
 TEST(SimulatedReceiver, SendsTheSentencesOfASecondWithValidChecksums)
 {
-    for (int second = 0; second < voyage_seconds; ++second) {
-        const std::vector<std::string> sentences = second_of(voyage_at(second));
-        ASSERT_EQ(sentences.size(), 5u);
-        const char* addresses[] = {"$GPGGA,", "$GPGSA,", "$GPGSV,", "$GPGSV,", "$GPRMC,"};
-        for (std::size_t i = 0; i < sentences.size(); ++i) {
-            EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
-            EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
-            EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+    for (const std::string talker : {"GP", "GN"}) {
+        const std::string addresses[] = {"$" + talker + "GGA,", "$" + talker + "GSA,", "$GPGSV,",
+                                         "$GPGSV,", "$" + talker + "RMC,"};
+        for (int second = 0; second < voyage_seconds; ++second) {
+            const std::vector<std::string> sentences = second_of(voyage_at(second), talker);
+            ASSERT_EQ(sentences.size(), 5u);
+            for (std::size_t i = 0; i < sentences.size(); ++i) {
+                EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
+                EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
+                EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+            }
         }
     }
 }
@@ -101,7 +118,7 @@ TEST(SimulatedReceiver, FaultScenarioHoldsEveryFault)
     int down_seconds = 0;
     bool void_fix = false, glued = false, garbage = false, endless = false;
     for (int second = 0; second < fault_cycle_seconds; ++second) {
-        const fault_second fault = faults_at(second);
+        const fault_second fault = faults_at(second, "GP");
         if (fault.link_down) {
             ++down_seconds;
             continue;
@@ -194,6 +211,165 @@ TEST(SimulatedReceiver, StopsCleanlyAndRemovesItsLink)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(simulator.link_exists());
+}
+
+TEST(UartAtAnotherSpeed, PassesEveryByteUnchangedAtTheSameSpeed)
+{
+    std::string every_value;
+    for (int value = 0; value < 256; ++value)
+        every_value += static_cast<char>(value);
+    const std::string bytes = every_value + voyage_bytes(2);
+    for (long baud : receiver_speeds)
+        EXPECT_EQ(as_received(bytes, baud, baud, 0), bytes) << baud;
+}
+
+// A reader at the wrong speed gets bytes but never a sentence; how many bytes
+// follows from how the two bit times compare.
+TEST(UartAtAnotherSpeed, TurnsSentencesIntoGarbageAtAnotherSpeed)
+{
+    struct garbling {
+        long sent_baud, read_baud;
+        double fewest, most;  // bytes received per byte sent
+        bool only_nul;
+    };
+    const garbling cases[] = {
+        // A received frame spans 19 sent bits, nearly two sent bytes.
+        {9600, 4800, 0.25, 0.53, false},
+        // A received frame spans 4.75 sent bits.
+        {4800, 9600, 0.5, 2.1, false},
+        // Every fall of the line starts a frame that sees only one sent bit,
+        // low: a break.
+        {4800, 115200, 1.0, 5.0, true},
+        // A received frame spans 228 sent bits, nearly 23 sent bytes.
+        {115200, 4800, 0.01, 0.044, false},
+    };
+    const std::string sent = voyage_bytes(3);
+    for (const garbling& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sent_baud) + " read at " + std::to_string(c.read_baud));
+        // IGNPAR, as Fixwatch sets its port.
+        const std::string received = as_received(sent, c.sent_baud, c.read_baud, IGNPAR);
+        EXPECT_GE(received.size(), c.fewest * sent.size());
+        EXPECT_LE(received.size(), c.most * sent.size());
+        EXPECT_EQ(received.find("RMC"), std::string::npos);
+        for (const std::string& line : lines_of(received))
+            EXPECT_FALSE(checksum_holds(line)) << line;
+        if (c.only_nul) {
+            EXPECT_EQ(received, std::string(received.size(), '\0'));
+        }
+    }
+}
+
+// One byte read at twice its speed. 0x00 is low at all ten samples, stop bit
+// included: a break. 0x01 is high only at the second and third data sample
+// and low at the stop bit: 0x06 with a framing error.
+TEST(UartAtAnotherSpeed, HandsOnBreaksAndFramingErrorsAsTheInputFlagsSay)
+{
+    const std::string nul(1, '\0');
+    struct flagged {
+        tcflag_t input_flags;
+        std::string from_zero, from_one;
+    };
+    const flagged cases[] = {
+        {0, nul, "\x06"},          {IGNPAR, nul, "\x06"}, {INPCK, nul, nul},
+        {INPCK | IGNPAR, nul, ""}, {IGNBRK, "", "\x06"},  {BRKINT, "", "\x06"},
+    };
+    for (const flagged& c : cases) {
+        SCOPED_TRACE(c.input_flags);
+        EXPECT_EQ(as_received(nul, 4800, 9600, c.input_flags), c.from_zero);
+        EXPECT_EQ(as_received("\x01", 4800, 9600, c.input_flags), c.from_one);
+    }
+}
+
+// The reading side of the simulated line, opened raw at a speed of its own
+// as a program that searches for the receiver's speed opens it.
+class line_reader {
+public:
+    line_reader(const std::string& path, speed_t speed)
+        : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
+    {
+        set_speed(speed);
+    }
+    ~line_reader() { close(fd_); }
+    line_reader(const line_reader&) = delete;
+    line_reader& operator=(const line_reader&) = delete;
+
+    void set_speed(speed_t speed)
+    {
+        termios settings = {};
+        tcgetattr(fd_, &settings);
+        cfmakeraw(&settings);
+        settings.c_iflag |= IGNPAR;
+        cfsetispeed(&settings, speed);
+        cfsetospeed(&settings, speed);
+        tcsetattr(fd_, TCSANOW, &settings);
+    }
+
+    // What arrives within `limit`, or up to the line that ends the `count`th
+    // sentence beginning with `address` with a checksum that holds.
+    std::string read(milliseconds limit, const std::string& address = "", int count = 0)
+    {
+        std::string bytes;
+        const auto deadline = steady_clock::now() + limit;
+        int found = 0;
+        while (steady_clock::now() < deadline && (count == 0 || found < count)) {
+            pollfd request = {fd_, POLLIN, 0};
+            poll(&request, 1, 20);
+            char buffer[256];
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0)
+                continue;
+            bytes.append(buffer, got);
+            found = 0;
+            for (const std::string& line : lines_of(bytes))
+                found += line.compare(0, address.size(), address) == 0 && checksum_holds(line);
+        }
+        return bytes;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(SimulatedReceiver, ReaderAtAnotherSpeedGetsGarbageUntilItSetsTheLinesSpeed)
+{
+    struct speeds {
+        const char* line_baud;
+        speed_t wrong, right;
+    };
+    const speeds cases[] = {{"9600", B4800, B9600}, {"4800", B115200, B4800}};
+    for (const speeds& c : cases) {
+        SCOPED_TRACE(c.line_baud);
+        simulator_process simulator({"--baud", c.line_baud});
+        line_reader reader(simulator.link(), c.wrong);
+        // The rest of a burst under way when the reader set its speed.
+        reader.read(milliseconds(1100));
+        const std::string garbage = reader.read(milliseconds(2200));
+        EXPECT_FALSE(garbage.empty());
+        EXPECT_EQ(garbage.find("RMC"), std::string::npos);
+        for (const std::string& line : lines_of(garbage))
+            EXPECT_FALSE(checksum_holds(line)) << line;
+
+        reader.set_speed(c.right);
+        const std::string clean = reader.read(milliseconds(4000), "$GPRMC,", 1);
+        EXPECT_NE(clean.find("$GPRMC,"), std::string::npos);
+    }
+}
+
+TEST(SimulatedReceiver, SendsFromTheTalkerAndAtTheSpeedChosen)
+{
+    simulator_process simulator({"--baud", "115200", "--talker", "GN"});
+    line_reader reader(simulator.link(), B115200);
+    const std::vector<std::string> lines = lines_of(reader.read(milliseconds(5000), "$GNRMC,", 3));
+    int rmc = 0;
+    // The first line may be the tail of a sentence already under way.
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find("RMC,") == std::string::npos)
+            continue;
+        ++rmc;
+        EXPECT_EQ(lines[i].compare(0, 7, "$GNRMC,"), 0) << lines[i];
+        EXPECT_TRUE(checksum_holds(lines[i])) << lines[i];
+    }
+    EXPECT_GE(rmc, 3);
 }
 
 }  // namespace
