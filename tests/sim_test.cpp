@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -280,21 +281,33 @@ TEST(UartAtAnotherSpeed, HandsOnBreaksAndFramingErrorsAsTheInputFlagsSay)
     }
 }
 
+speed_t speed_code(long baud)
+{
+    const std::pair<long, speed_t> codes[] = {{4800, B4800},    {9600, B9600},   {19200, B19200},
+                                              {38400, B38400},  {57600, B57600}, {115200, B115200},
+                                              {230400, B230400}};
+    for (const auto& code : codes)
+        if (code.first == baud)
+            return code.second;
+    throw std::invalid_argument("no speed code for " + std::to_string(baud) + " baud");
+}
+
 // The reading side of the simulated line, opened raw at a speed of its own
 // as a program that searches for the receiver's speed opens it.
 class line_reader {
 public:
-    line_reader(const std::string& path, speed_t speed)
+    line_reader(const std::string& path, long baud)
         : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
     {
-        set_speed(speed);
+        set_speed(baud);
     }
     ~line_reader() { close(fd_); }
     line_reader(const line_reader&) = delete;
     line_reader& operator=(const line_reader&) = delete;
 
-    void set_speed(speed_t speed)
+    void set_speed(long baud)
     {
+        const speed_t speed = speed_code(baud);
         termios settings = {};
         tcgetattr(fd_, &settings);
         cfmakeraw(&settings);
@@ -333,13 +346,12 @@ private:
 TEST(SimulatedReceiver, ReaderAtAnotherSpeedGetsGarbageUntilItSetsTheLinesSpeed)
 {
     struct speeds {
-        const char* line_baud;
-        speed_t wrong, right;
+        long line_baud, wrong, right;
     };
-    const speeds cases[] = {{"9600", B4800, B9600}, {"4800", B115200, B4800}};
+    const speeds cases[] = {{9600, 4800, 9600}, {4800, 115200, 4800}};
     for (const speeds& c : cases) {
         SCOPED_TRACE(c.line_baud);
-        simulator_process simulator({"--baud", c.line_baud});
+        simulator_process simulator({"--baud", std::to_string(c.line_baud)});
         line_reader reader(simulator.link(), c.wrong);
         // The rest of a burst under way when the reader set its speed.
         reader.read(milliseconds(1100));
@@ -352,13 +364,14 @@ TEST(SimulatedReceiver, ReaderAtAnotherSpeedGetsGarbageUntilItSetsTheLinesSpeed)
         reader.set_speed(c.right);
         const std::string clean = reader.read(milliseconds(4000), "$GPRMC,", 1);
         EXPECT_NE(clean.find("$GPRMC,"), std::string::npos);
+        EXPECT_EQ(simulator.reader_speeds(), (std::vector<long>{c.wrong, c.right}));
     }
 }
 
 TEST(SimulatedReceiver, SendsFromTheTalkerAndAtTheSpeedChosen)
 {
     simulator_process simulator({"--baud", "115200", "--talker", "GN"});
-    line_reader reader(simulator.link(), B115200);
+    line_reader reader(simulator.link(), 115200);
     const std::vector<std::string> lines = lines_of(reader.read(milliseconds(5000), "$GNRMC,", 3));
     int rmc = 0;
     // The first line may be the tail of a sentence already under way.

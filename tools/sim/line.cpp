@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,9 +53,10 @@ long baud_of(speed_t code)
 
 }  // namespace
 
-line::line(long baud) : baud_(baud) {}
+line::line(long baud) : baud_(baud), reader_baud_(baud) {}
 
-line::line(std::string link_path, long baud) : baud_(baud), link_path_(std::move(link_path))
+line::line(std::string link_path, long baud)
+    : baud_(baud), reader_baud_(baud), link_path_(std::move(link_path))
 {
     come_back();
 }
@@ -153,12 +155,15 @@ void line::send(const std::string& bytes, const volatile bool& stop)
 // A real serial port's own UART does this on the wire; a pseudo-terminal
 // needs it done here, from the reader's settings, which on Linux the master
 // side reports as the slave side holds them.
-std::string line::as_read(const std::string& sent) const
+std::string line::as_read(const std::string& sent)
 {
     termios reader;
     if (device_ || master_ < 0 || tcgetattr(master_, &reader) != 0)
         return sent;
     const long reader_baud = baud_of(cfgetispeed(&reader));
+    if (reader_baud != reader_baud_)
+        std::cout << "reader at " << reader_baud << " baud" << std::endl;
+    reader_baud_ = reader_baud;
     if (reader_baud == 0 || reader_baud == baud_)
         return sent;
     return as_received(sent, baud_, reader_baud, reader.c_iflag);

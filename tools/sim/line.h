@@ -22,7 +22,9 @@ public:
     // Sends the bytes at a tenth of the baud rate a second, as the line
     // delivers them with a start and a stop bit; returns early when `stop`
     // turns true. On a pseudo-terminal whose reader has set another speed,
-    // the reader gets what its UART would make of them instead.
+    // the reader gets what its UART would make of them instead; each new
+    // speed the reader sets is reported on standard output as
+    // "reader at N baud".
     void send(const std::string& bytes, const volatile bool& stop);
 
     // The link drops (the far end sees a hang-up) and comes back behind the
@@ -34,12 +36,13 @@ public:
 
 private:
     explicit line(long baud);
-    std::string as_read(const std::string& sent) const;
+    std::string as_read(const std::string& sent);
     void deliver(const std::string& bytes, long long duration_us, const volatile bool& stop);
     void write_now(const char* bytes, std::size_t count);
     bool reader_attached() const;
 
     long baud_;
+    long reader_baud_;
     std::string link_path_;
     int master_ = -1;
     std::unique_ptr<serial_port> device_;
