@@ -19,7 +19,6 @@
 
 #include "gps.h"
 #include "nmea.h"
-#include "serial.h"
 #include "simulator_process.h"
 #include "uart.h"
 
@@ -148,44 +147,123 @@ struct timed_line {
     steady_clock::time_point arrived;
 };
 
-std::vector<timed_line> read_lines(const std::string& path, int count)
+speed_t speed_code(long baud)
 {
-    std::vector<timed_line> lines;
-    serial_port port(false, path);
-    while (port.ready && static_cast<int>(lines.size()) < count) {
-        const std::string text = port.get();
-        if (!text.empty())
-            lines.push_back({text, steady_clock::now()});
-    }
-    port.close_port();
-    return lines;
+    const std::pair<long, speed_t> codes[] = {{4800, B4800},    {9600, B9600},   {19200, B19200},
+                                              {38400, B38400},  {57600, B57600}, {115200, B115200},
+                                              {230400, B230400}};
+    for (const auto& code : codes)
+        if (code.first == baud)
+            return code.second;
+    throw std::invalid_argument("no speed code for " + std::to_string(baud) + " baud");
 }
 
-TEST(SimulatedReceiver, PacesTheBytesAsA4800BaudLine)
+// The reading side of the simulated line, opened raw at a speed of its own
+// as a program that searches for the receiver's speed opens it.
+class line_reader {
+public:
+    line_reader(const std::string& path, long baud)
+        : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
+    {
+        set_speed(baud);
+    }
+    ~line_reader() { close(fd_); }
+    line_reader(const line_reader&) = delete;
+    line_reader& operator=(const line_reader&) = delete;
+
+    void set_speed(long baud)
+    {
+        const speed_t speed = speed_code(baud);
+        termios settings = {};
+        tcgetattr(fd_, &settings);
+        cfmakeraw(&settings);
+        settings.c_iflag |= IGNPAR;  // as Fixwatch sets its port
+        cfsetispeed(&settings, speed);
+        cfsetospeed(&settings, speed);
+        tcsetattr(fd_, TCSANOW, &settings);
+    }
+
+    // What arrives within `limit`, or up to the line that ends the `count`th
+    // sentence beginning with `address` with a checksum that holds.
+    std::string read(milliseconds limit, const std::string& address = "", int count = 0)
+    {
+        std::string bytes;
+        const auto deadline = steady_clock::now() + limit;
+        int found = 0;
+        while (steady_clock::now() < deadline && (count == 0 || found < count)) {
+            bytes += next_bytes();
+            found = 0;
+            for (const std::string& line : lines_of(bytes))
+                found += line.compare(0, address.size(), address) == 0 && checksum_holds(line);
+        }
+        return bytes;
+    }
+
+    // The next `count` lines, each without its line feed and with the time
+    // that feed arrived, as far as they arrive within `limit`.
+    std::vector<timed_line> lines(std::size_t count, milliseconds limit)
+    {
+        std::vector<timed_line> lines;
+        std::string text;
+        const auto deadline = steady_clock::now() + limit;
+        while (lines.size() < count && steady_clock::now() < deadline) {
+            const std::string bytes = next_bytes();
+            const auto arrived = steady_clock::now();
+            for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
+                if (bytes[i] != '\n') {
+                    text += bytes[i];
+                    continue;
+                }
+                lines.push_back({text, arrived});
+                text.clear();
+            }
+        }
+        return lines;
+    }
+
+private:
+    // What is waiting, else what comes within 20 ms.
+    std::string next_bytes()
+    {
+        pollfd request = {fd_, POLLIN, 0};
+        poll(&request, 1, 20);
+        char buffer[256];
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        return got > 0 ? std::string(buffer, got) : std::string();
+    }
+
+    int fd_;
+};
+
+TEST(SimulatedReceiver, PacesTheBytesAsALineAtItsSpeed)
 {
-    simulator_process simulator({});
-    ASSERT_TRUE(simulator.link_exists());
-    const std::vector<timed_line> lines = read_lines(simulator.link(), 16);
-    ASSERT_EQ(lines.size(), 16u);
-    std::vector<std::size_t> rmc;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].text.find("$GPRMC") == 0)
-            rmc.push_back(i);
-    ASSERT_GE(rmc.size(), 2u);
-    // From one RMC to the next: one second, and the four sentences between
-    // them take as long as 4800 baud needs for their bytes.
-    std::size_t bytes = 0;
-    for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
-        bytes += lines[i].text.size() + 1;
-    const auto between =
-        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
-    EXPECT_GT(between.count(), 800);
-    EXPECT_LT(between.count(), 1300);
-    const auto burst =
-        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0] + 1].arrived);
-    const long long line_time_ms =
-        static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / 480;
-    EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
+    for (const long baud : {4800, 9600}) {
+        SCOPED_TRACE(baud);
+        simulator_process simulator({"--baud", std::to_string(baud)});
+        ASSERT_TRUE(simulator.link_exists());
+        const std::vector<timed_line> lines =
+            line_reader(simulator.link(), baud).lines(16, milliseconds(10000));
+        ASSERT_EQ(lines.size(), 16u);
+        std::vector<std::size_t> rmc;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text.find("$GPRMC") == 0)
+                rmc.push_back(i);
+        ASSERT_GE(rmc.size(), 2u);
+        // From one RMC to the next: one second, and the four sentences
+        // between them take as long as the line needs for their bytes.
+        std::size_t bytes = 0;
+        for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
+            bytes += lines[i].text.size() + 1;
+        const auto between =
+            std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
+        EXPECT_GT(between.count(), 800);
+        EXPECT_LT(between.count(), 1300);
+        const auto burst = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived -
+                                                                    lines[rmc[0] + 1].arrived);
+        const long long line_time_ms =
+            static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / (baud / 10);
+        EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
+    }
 }
 
 TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
@@ -197,7 +275,8 @@ TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
     std::fclose(file);
     simulator_process simulator({"--replay", capture, "--loop"});
     // The first line may be the tail of one already under way.
-    const std::vector<timed_line> lines = read_lines(simulator.link(), 3);
+    const std::vector<timed_line> lines =
+        line_reader(simulator.link(), 4800).lines(3, milliseconds(10000));
     std::remove(capture.c_str());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].text, "$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r");
@@ -280,68 +359,6 @@ TEST(UartAtAnotherSpeed, HandsOnBreaksAndFramingErrorsAsTheInputFlagsSay)
         EXPECT_EQ(as_received("\x01", 4800, 9600, c.input_flags), c.from_one);
     }
 }
-
-speed_t speed_code(long baud)
-{
-    const std::pair<long, speed_t> codes[] = {{4800, B4800},    {9600, B9600},   {19200, B19200},
-                                              {38400, B38400},  {57600, B57600}, {115200, B115200},
-                                              {230400, B230400}};
-    for (const auto& code : codes)
-        if (code.first == baud)
-            return code.second;
-    throw std::invalid_argument("no speed code for " + std::to_string(baud) + " baud");
-}
-
-// The reading side of the simulated line, opened raw at a speed of its own
-// as a program that searches for the receiver's speed opens it.
-class line_reader {
-public:
-    line_reader(const std::string& path, long baud)
-        : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
-    {
-        set_speed(baud);
-    }
-    ~line_reader() { close(fd_); }
-    line_reader(const line_reader&) = delete;
-    line_reader& operator=(const line_reader&) = delete;
-
-    void set_speed(long baud)
-    {
-        const speed_t speed = speed_code(baud);
-        termios settings = {};
-        tcgetattr(fd_, &settings);
-        cfmakeraw(&settings);
-        settings.c_iflag |= IGNPAR;
-        cfsetispeed(&settings, speed);
-        cfsetospeed(&settings, speed);
-        tcsetattr(fd_, TCSANOW, &settings);
-    }
-
-    // What arrives within `limit`, or up to the line that ends the `count`th
-    // sentence beginning with `address` with a checksum that holds.
-    std::string read(milliseconds limit, const std::string& address = "", int count = 0)
-    {
-        std::string bytes;
-        const auto deadline = steady_clock::now() + limit;
-        int found = 0;
-        while (steady_clock::now() < deadline && (count == 0 || found < count)) {
-            pollfd request = {fd_, POLLIN, 0};
-            poll(&request, 1, 20);
-            char buffer[256];
-            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got <= 0)
-                continue;
-            bytes.append(buffer, got);
-            found = 0;
-            for (const std::string& line : lines_of(bytes))
-                found += line.compare(0, address.size(), address) == 0 && checksum_holds(line);
-        }
-        return bytes;
-    }
-
-private:
-    int fd_;
-};
 
 TEST(SimulatedReceiver, ReaderAtAnotherSpeedGetsGarbageUntilItSetsTheLinesSpeed)
 {
