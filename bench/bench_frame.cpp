@@ -15,7 +15,7 @@
 
 namespace {
 
-void frame_drawing(benchmark::State& state, const char* sentence)
+void frame_drawing(benchmark::State& state, const std::string& sentence)
 {
     pty_receiver receiver;
     setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);

@@ -4,11 +4,11 @@
 
 #include "gps.h"
 #include "pty_receiver.h"
+#include "sentences.h"
 
 namespace {
 
-const char sentence[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74\r\n";
+const std::string sentence = worked_example + "\r\n";
 
 void gps_update_with_sentence_waiting(benchmark::State& state)
 {
@@ -28,7 +28,7 @@ BENCHMARK(gps_update_with_sentence_waiting)->Unit(benchmark::kMicrosecond);
 void decode_line(benchmark::State& state)
 {
     gps_device gps("unused", "unused");
-    const std::string line(sentence, sizeof sentence - 2);
+    const std::string line = worked_example;
     for (auto _ : state) {
         benchmark::DoNotOptimize(gps.decode_line(line));
         gps.derive();

@@ -9,13 +9,15 @@
 #include <thread>
 
 #include "pty_receiver.h"
+#include "sentences.h"
 #include "virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char sentence[] = "$GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W*74";
+const std::string sentence =
+    checked("GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W");
 // /dev/null is no directory, so nothing below it can be opened.
 const char missing_port[] = "/dev/null/fixwatch-no-receiver";
 

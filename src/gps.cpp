@@ -7,16 +7,29 @@
 
 namespace {
 
+using clock_type = std::chrono::steady_clock;
+
 const int max_lines_per_update = 50;
-const char sentence_address[] = "GPRMC";
+// A recommended-minimum sentence: "RMC" after a talker of two capital
+// letters ("GP", "GN", "GL", ...).
+const char sentence_type[] = "RMC";
+const std::string::size_type talker_length = 2;
 // The address may follow other text in its token (a sentence glued to the
 // end of another), but not too far in.
 const std::string::size_type last_address_position = 9;
+const std::string::size_type address_length = 5;
+
+// Bytes that make no sentence for this long come from a receiver talking at
+// another speed than the port's (or not talking NMEA at all).
+const std::chrono::seconds noise_limit(3);
+// No update holds the frame longer than a silent port does: fifty reads
+// that each wait half a second.
+const std::chrono::seconds longest_update(25);
 
 const double knots_to_kph = 1.852;
 const double knots_to_mph = 1.152;
 
-// The $GPRMC fields 1 to 10, in the order they are sent.
+// The RMC fields 1 to 10, in the order they are sent.
 std::string gps_device::*const rmc_fields[] = {
     &gps_device::time_field,      &gps_device::status,      &gps_device::lat_field,
     &gps_device::ns_hemisphere,   &gps_device::lon_field,   &gps_device::ew_hemisphere,
@@ -24,44 +37,96 @@ std::string gps_device::*const rmc_fields[] = {
     &gps_device::variation_field,
 };
 
-// Every byte outside printable ASCII becomes a blank, and a blank follows
-// every comma, so that an empty field still yields a token of its own.
-std::string clean(const std::string& line)
+bool is_printable(char byte)
 {
-    std::string cleaned;
-    cleaned.reserve(line.size() * 2);
-    for (char byte : line) {
-        const unsigned char code = static_cast<unsigned char>(byte);
-        cleaned += (code < 32 || code > 126) ? ' ' : byte;
-        if (byte == ',')
-            cleaned += ' ';
-    }
-    return cleaned;
+    const unsigned char code = static_cast<unsigned char>(byte);
+    return code >= 32 && code <= 126;
 }
 
-std::vector<std::string> split_at_commas(const std::string& text)
+bool is_capital(char byte)
 {
-    std::vector<std::string> tokens;
+    return byte >= 'A' && byte <= 'Z';
+}
+
+int hex_value(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    return -1;
+}
+
+// The checksum is the first '*' after the address with two hex digits; a
+// sentence without '*' carries none, as older receivers send them.
+bool checksum_holds(const std::string& line, std::string::size_type address)
+{
+    const std::string::size_type star = line.find('*', address);
+    if (star == std::string::npos)
+        return true;
+    if (star + 2 >= line.size())
+        return false;
+    const int high = hex_value(line[star + 1]);
+    const int low = hex_value(line[star + 2]);
+    return high >= 0 && low >= 0 &&
+           nmea_checksum(line.substr(address, star - address)) == high * 16 + low;
+}
+
+// A field of a received line, cleaned: every byte outside printable ASCII
+// is a blank, and a field after a comma starts with a blank, so that an
+// empty field still yields a token of its own. The received bytes of
+// text[i] start at line[raw_offset + i] (the leading blank stands for the
+// comma).
+struct token {
+    std::string text;
+    std::string::size_type raw_offset;
+};
+
+std::vector<token> tokens_of(const std::string& line)
+{
+    std::vector<token> tokens;
     std::string::size_type start = 0;
-    while (start <= text.size()) {
-        std::string::size_type comma = text.find(',', start);
+    for (bool first = true;; first = false) {
+        const std::string::size_type comma = line.find(',', start);
+        const std::string::size_type end = comma == std::string::npos ? line.size() : comma;
+        std::string text = first ? "" : " ";
+        for (std::string::size_type i = start; i < end; ++i)
+            text += is_printable(line[i]) ? line[i] : ' ';
+        if (!text.empty())
+            tokens.push_back({text, first ? start : start - 1});
         if (comma == std::string::npos)
-            comma = text.size();
-        if (comma > start)
-            tokens.push_back(text.substr(start, comma - start));
+            return tokens;
         start = comma + 1;
     }
-    return tokens;
 }
 
-std::vector<std::string>::const_iterator find_address(const std::vector<std::string>& tokens)
+// Where the first RMC address of the token begins, or npos.
+std::string::size_type address_in(const std::string& text)
 {
-    for (auto token = tokens.begin(); token != tokens.end(); ++token) {
-        const std::string::size_type position = token->find(sentence_address);
-        if (position != std::string::npos && position <= last_address_position)
-            return token;
+    for (std::string::size_type type = text.find(sentence_type, talker_length);
+         type != std::string::npos; type = text.find(sentence_type, type + 1)) {
+        if (is_capital(text[type - 2]) && is_capital(text[type - 1]))
+            return type - talker_length;
     }
-    return tokens.end();
+    return std::string::npos;
+}
+
+struct rmc_address {
+    std::vector<token>::const_iterator holder;
+    std::string::size_type raw_position;
+};
+
+// The first token holding an RMC address not too far in, or the end.
+rmc_address find_address(const std::vector<token>& tokens)
+{
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        const std::string::size_type position = address_in(it->text);
+        if (position != std::string::npos && position <= last_address_position)
+            return {it, it->raw_offset + position};
+    }
+    return {tokens.end(), 0};
 }
 
 // Up to `length` characters from `position`; shorter, or empty, when the
@@ -89,31 +154,101 @@ void format_speed(float speed, char (&buffer)[20], std::string& text)
 
 }  // namespace
 
+// 4800 is the NMEA 0183 speed; 9600 the default of most GNSS modules; 115200
+// that of many recent multi-system modules; 38400 the standard's high speed;
+// the rest are rarer.
+const unsigned long receiver_speeds[7] = {4800, 9600, 115200, 38400, 19200, 57600, 230400};
+
 gps_device::gps_device(std::string port_name, std::string second_port_name)
-    : port(nullptr), port_name(port_name), second_port_name(second_port_name)
+    : gps_device(gps_source{port_name, find_the_speed})
+{
+    this->second_port_name = second_port_name;
+}
+
+gps_device::gps_device(const gps_source& source)
+    : port(nullptr), port_name(source.port), source(source),
+      line_speed(source.baud_rate == find_the_speed ? receiver_speeds[0] : source.baud_rate),
+      speed_found(line_speed)
 {
 }
 
 void gps_device::gps_update()
 {
-    port = new serial_port(false, port_name);
-    connected = port->ready;
-    for (int pass = 0; connected && pass < max_lines_per_update; ++pass)
-        if (decode_line(port->get()))
-            break;
+    if (source.port.empty())
+        port_name = find_receiver_port();
+    connected = false;
+    if (!port_name.empty()) {
+        port = new serial_port(false, port_name, line_speed);
+        connected = port->ready;
+        if (connected)
+            read_sentences();
+        port->close_port();
+        delete port;
+        port = nullptr;
+    }
     derive();
-    port->close_port();
-    delete port;
-    port = nullptr;
+}
+
+// Reads up to the first RMC sentence. A receiver at another speed than the
+// port's gives bytes that make no sentence; after a few seconds of them the
+// update ends, and the next one tries the next speed.
+void gps_device::read_sentences()
+{
+    const clock_type::time_point give_up = clock_type::now() + longest_update;
+    bool noisy = false;
+    clock_type::time_point noise_since;
+    for (int pass = 0; pass < max_lines_per_update; ++pass) {
+        const clock_type::time_point line_started = clock_type::now();
+        const std::string line =
+            port->get(std::min(give_up, (noisy ? noise_since : line_started) + noise_limit));
+        if (is_valid_sentence(line)) {
+            noisy = false;
+            keep_speed();
+        } else if (!line.empty() && !noisy) {
+            noisy = true;
+            noise_since = line_started;
+        }
+        if (decode_line(line))
+            return;
+        const clock_type::time_point now = clock_type::now();
+        if (noisy && now >= noise_since + noise_limit) {
+            try_next_speed();
+            return;
+        }
+        if (now >= give_up)
+            return;
+    }
+}
+
+// The speed the search starts at goes without saying.
+void gps_device::keep_speed()
+{
+    if (speed_found == line_speed)
+        return;
+    speed_found = line_speed;
+    std::fprintf(stderr, "fixwatch: %s: the receiver talks at %lu baud\n", port_name.c_str(),
+                 line_speed);
+}
+
+void gps_device::try_next_speed()
+{
+    if (source.baud_rate != find_the_speed)
+        return;
+    const unsigned long* const end = std::end(receiver_speeds);
+    const unsigned long* const current = std::find(std::begin(receiver_speeds), end, line_speed);
+    line_speed = current + 1 < end ? current[1] : receiver_speeds[0];
 }
 
 bool gps_device::decode_line(const std::string& line)
 {
-    const std::vector<std::string> tokens = split_at_commas(clean(line));
-    const auto address = find_address(tokens);
-    if (address == tokens.end())
+    const std::vector<token> tokens = tokens_of(line);
+    const rmc_address address = find_address(tokens);
+    if (address.holder == tokens.end() || !checksum_holds(line, address.raw_position))
         return false;
-    decode(std::vector<std::string>(address + 1, tokens.end()));
+    std::vector<std::string> fields;
+    for (auto it = address.holder + 1; it != tokens.end(); ++it)
+        fields.push_back(it->text);
+    decode(fields);
     return true;
 }
 
@@ -166,4 +301,20 @@ unsigned char nmea_checksum(const std::string& body)
     for (char byte : body)
         checksum ^= static_cast<unsigned char>(byte);
     return checksum;
+}
+
+bool is_valid_sentence(const std::string& line)
+{
+    const std::string::size_type address = line.compare(0, 2, "$$") == 0 ? 2 : 1;
+    if (line.empty() || line[0] != '$' || line.size() <= address + address_length ||
+        line[address + address_length] != ',')
+        return false;
+    for (std::string::size_type i = address; i < address + address_length; ++i)
+        if (!is_capital(line[i]) && !(line[i] >= '0' && line[i] <= '9'))
+            return false;
+    const std::string::size_type end = line.back() == '\r' ? line.size() - 1 : line.size();
+    for (std::string::size_type i = 0; i < end; ++i)
+        if (!is_printable(line[i]))
+            return false;
+    return checksum_holds(line, address);
 }

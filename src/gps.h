@@ -1,11 +1,22 @@
-// The GPS receiver: each update opens its port, decodes one $GPRMC sentence
-// and keeps the fix as text pieces and derived numbers.
+// The GPS receiver: each update opens its port, decodes one recommended-
+// minimum (RMC) sentence of any talker and keeps the fix as text pieces and
+// derived numbers.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "serial.h"
+
+// Where the receiver's NMEA text comes from: a port by name, or none named
+// (look for the receiver); a line speed, or none (find the receiver's).
+struct gps_source {
+    std::string port;
+    unsigned long baud_rate;
+};
+const unsigned long find_the_speed = 0;
 
 class gps_device {
 public:
@@ -50,7 +61,15 @@ public:
     std::string month;
     std::string year;
 
+    // Where the text comes from, the speed the port is read at, and the
+    // last speed at which sentences arrived.
+    gps_source source;
+    unsigned long line_speed;
+    unsigned long speed_found;
+
+    // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);
+    explicit gps_device(const gps_source& source);
     void gps_update();
 
     // The two steps of an update, without the port: one received line
@@ -61,8 +80,19 @@ public:
 
 private:
     void decode(const std::vector<std::string>& fields);
+    void read_sentences();
+    void keep_speed();
+    void try_next_speed();
 };
 
 // The NMEA checksum of a sentence's body, the bytes between its '$' and its
 // '*': all of them XORed together.
 unsigned char nmea_checksum(const std::string& body);
+
+// A whole NMEA sentence as received: '$' (or a doubled "$$"), an address of
+// five capital letters or digits and a comma, printable ASCII up to the
+// line's carriage return, and a right checksum where it carries one.
+bool is_valid_sentence(const std::string& line);
+
+// The speeds a receiver may talk at, in the order they are tried.
+extern const unsigned long receiver_speeds[7];

@@ -163,6 +163,8 @@ void draw_logos(textures& tex)
 
 gui::gui() : gps(new gps_device("\\\\.\\COM5", "\\\\.\\COM6")) {}
 
+gui::gui(const gps_source& source) : gps(new gps_device(source)) {}
+
 void gui::draw()
 {
     gps->gps_update();

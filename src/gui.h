@@ -13,7 +13,9 @@ public:
     textures tex;
     gps_device* gps;
 
+    // Reads the receiver on COM5.
     gui();
+    explicit gui(const gps_source& source);
     gui(const gui&) = delete;
     gui& operator=(const gui&) = delete;
 

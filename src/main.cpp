@@ -1,5 +1,10 @@
 #include "main.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "gl_state.h"
@@ -25,6 +30,46 @@ const int window_y = 20;
 const int window_width = layout::screen_width;
 const int window_height = layout::screen_height;
 
+// With no receiver to read the dashboard does not change: a few frames a
+// second keep trying the port without keeping a core busy.
+const std::chrono::milliseconds idle_frame_period(100);
+
+const char com_prefix[] = "\\\\.\\COM";
+const char com5_variable[] = "FIXWATCH_COM5";
+
+// clang-format off
+const char usage[] =
+    "usage: fixwatch [--port NAME] [--baud N]\n"
+    "       fixwatch --help | --version\n"
+    "\n"
+    "Shows what a GPS receiver reports on one dashboard: the position on a\n"
+    "world map, the course, the speed, the date and the time. It reads the\n"
+    "receiver's NMEA 0183 recommended-minimum sentences, of any satellite\n"
+    "system ($GPRMC, $GNRMC, ...), and passes over those whose checksum is\n"
+    "wrong.\n"
+    "\n"
+    "  --port NAME  the receiver's port: on Windows COM3, COM12 or \\\\.\\COM12;\n"
+    "               on Linux a device such as /dev/ttyACM0 or /dev/rfcomm0.\n"
+    "               Without it Windows reads COM5, and Linux reads the device\n"
+    "               in FIXWATCH_COM5 where that is set, else looks for the\n"
+    "               receiver: the first of /dev/serial/by-id/*, /dev/rfcomm*,\n"
+    "               /dev/ttyACM*, /dev/ttyUSB* and /dev/serial0, looking\n"
+    "               again at every frame until one is plugged in.\n"
+    "  --baud N     the receiver's speed: 4800, 9600, 19200, 38400, 57600,\n"
+    "               115200 or 230400. Without it the port starts at 4800\n"
+    "               baud, and when it gives bytes but no sentence for 3\n"
+    "               seconds the next speed is tried: 9600, 115200, 38400,\n"
+    "               19200, 57600, 230400, and round again.\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "On Linux it says on standard error which device it reads, each time the\n"
+    "port opens, cannot be opened (and why) or is lost, and the speed found.\n"
+    "Escape, the close box and File/Exit quit. It needs an X display. The\n"
+    "receiver guide (docs/receivers.md) tells how to bring a Bluetooth or USB\n"
+    "receiver onto a port.\n";
+// clang-format on
+
 const char about_caption[] = "About Fixwatch";
 // clang-format off
 const char* const about_lines[] = {
@@ -43,6 +88,73 @@ const char* const about_lines[] = {
 };
 // clang-format on
 
+bool is_number(const std::string& text)
+{
+    return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// "COM12", "com12" and "\\.\COM12" are all "\\.\COM12", the form that
+// reaches every COM port (the bare name only reaches COM1 to COM9); any
+// other name is a device path and stays as it is.
+std::string port_name_of(const std::string& name)
+{
+    const std::string bare = name.compare(0, 4, "\\\\.\\") == 0 ? name.substr(4) : name;
+    std::string upper = bare;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    if (upper.compare(0, 3, "COM") == 0 && is_number(upper.substr(3)))
+        return com_prefix + upper.substr(3);
+    return name;
+}
+
+bool is_receiver_speed(const std::string& text)
+{
+    return is_number(text) &&
+           std::find(std::begin(receiver_speeds), std::end(receiver_speeds),
+                     std::strtoul(text.c_str(), nullptr, 10)) != std::end(receiver_speeds);
+}
+
+command_line refused(const std::string& complaint)
+{
+    return {command_line::refuse, gps_source{"", find_the_speed}, complaint};
+}
+
+// The receiver when no port is named.
+std::string default_port()
+{
+    const char* mapped = std::getenv(com5_variable);
+    return mapped && *mapped ? std::string(com_prefix) + "5" : "";
+}
+
+// Waits until a message comes in or the time is up.
+void wait_for_input_until(std::chrono::steady_clock::time_point time)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        time - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+}
+
+// Answers --help, --version and a wrong command line where there is no
+// console to write to.
+int answer_in_a_box(const command_line& command)
+{
+    if (command.request == command_line::show_version) {
+        MessageBoxA(nullptr, version_text().c_str(), window_title, MB_ICONINFORMATION);
+        return 0;
+    }
+    if (command.request == command_line::show_usage) {
+        MessageBoxA(nullptr, usage, window_title, MB_ICONINFORMATION);
+        return 0;
+    }
+    MessageBoxA(nullptr, (command.complaint + "\n\n" + usage).c_str(), window_title,
+                MB_ICONINFORMATION);
+    return 2;
+}
+
 void show_about_box(HWND hwnd)
 {
     MessageBoxA(hwnd, about_text().c_str(), about_caption, MB_ICONINFORMATION);
@@ -58,6 +170,79 @@ void run_command(HWND hwnd, WPARAM wParam)
 }
 
 }  // namespace
+
+command_line parse_command_line(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() == 1 && arguments[0] == "--help")
+        return {command_line::show_usage, gps_source{"", find_the_speed}, ""};
+    if (arguments.size() == 1 && arguments[0] == "--version")
+        return {command_line::show_version, gps_source{"", find_the_speed}, ""};
+    gps_source source{default_port(), find_the_speed};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
+        if (option == "--port" && has_value && !arguments[i + 1].empty()) {
+            source.port = port_name_of(arguments[++i]);
+        } else if (option == "--baud" && has_value) {
+            if (!is_receiver_speed(arguments[++i]))
+                return refused("unsupported speed \"" + arguments[i] + "\"");
+            source.baud_rate = std::strtoul(arguments[i].c_str(), nullptr, 10);
+        } else if (option == "--port" || option == "--baud") {
+            return refused(option + " needs a value");
+        } else {
+            return refused("unexpected argument \"" + option + "\"");
+        }
+    }
+    return {command_line::run, source, ""};
+}
+
+std::vector<std::string> split_command_line(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_word)
+                words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word)
+        words.push_back(word);
+    return words;
+}
+
+std::string join_command_line(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty())
+            text += ' ';
+        const bool needs_quotes =
+            argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+        text += needs_quotes ? "\"" + argument + "\"" : argument;
+    }
+    return text;
+}
+
+std::string usage_text()
+{
+    return usage;
+}
+
+std::string version_text()
+{
+    return "fixwatch " FIXWATCH_VERSION "\n";
+}
 
 std::string about_text()
 {
@@ -91,7 +276,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC)
+void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC, const gps_source& source)
 {
     *hDC = GetDC(hwnd);
 
@@ -114,7 +299,7 @@ void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC)
     // The dashboard uploads its textures as it is built, so it needs the
     // context current first. If building it throws, new releases its
     // storage and g stays null.
-    g = new gui();
+    g = new gui(source);
 }
 
 void DisableOpenGL(HWND hwnd, HDC hDC, HGLRC hRC)
@@ -124,8 +309,12 @@ void DisableOpenGL(HWND hwnd, HDC hDC, HGLRC hRC)
     ReleaseDC(hwnd, hDC);
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 {
+    const command_line command = parse_command_line(split_command_line(lpCmdLine ? lpCmdLine : ""));
+    if (command.request != command_line::run)
+        return answer_in_a_box(command);
+
     m.addMenuItem("&File", "Exit", false);
     m.addMenuItem("&Help", "About", false);
 
@@ -149,7 +338,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 
     HDC hDC;
     HGLRC hRC;
-    EnableOpenGL(hwnd, &hDC, &hRC);
+    EnableOpenGL(hwnd, &hDC, &hRC, command.source);
 
     MSG msg = {};
     bool quit = false;
@@ -162,10 +351,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
                 DispatchMessageA(&msg);
             }
         } else {
+            const auto frame_started = std::chrono::steady_clock::now();
             glClear(GL_COLOR_BUFFER_BIT);
             glClear(GL_DEPTH_BUFFER_BIT);
             g->draw();
             SwapBuffers(hDC);
+            if (!g->gps->connected)
+                wait_for_input_until(frame_started + idle_frame_period);
         }
     }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "gps.h"
 #include "gui.h"
 #include "menu.h"
 #include "platform/window_api.h"
@@ -12,8 +14,31 @@ extern menu m;
 extern gui* g;
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC);
+// Makes the window's GL context current and the dashboard that reads the
+// receiver from `source`.
+void EnableOpenGL(HWND hwnd, HDC* hDC, HGLRC* hRC, const gps_source& source);
 void DisableOpenGL(HWND hwnd, HDC hDC, HGLRC hRC);
 
 // The About box's text: twelve lines, each ending in a line feed.
 std::string about_text();
+
+// What the command line asks for: the dashboard on a receiver's source, the
+// usage, the version, or nothing, for the reason given.
+struct command_line {
+    enum request_kind { run, show_usage, show_version, refuse };
+    request_kind request;
+    gps_source source;
+    std::string complaint;
+};
+
+// The program's arguments, without its name. Without --port the receiver is
+// the port named by FIXWATCH_COM5 where that is set, else the one found.
+command_line parse_command_line(const std::vector<std::string>& arguments);
+
+// The words of a command line as the system hands it to WinMain: separated
+// by blanks, a stretch in double quotes kept whole; and back again.
+std::vector<std::string> split_command_line(const std::string& text);
+std::string join_command_line(const std::vector<std::string>& arguments);
+
+std::string usage_text();
+std::string version_text();

@@ -8,9 +8,9 @@ const std::string::size_type max_line_length = 4096;
 
 const char line_feed = 10;
 
-void set_line_settings(DCB& dcb)
+void set_line_settings(DCB& dcb, unsigned long baud_rate)
 {
-    dcb.BaudRate = 4800;
+    dcb.BaudRate = static_cast<DWORD>(baud_rate);
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
@@ -51,7 +51,7 @@ void set_timeouts(COMMTIMEOUTS& timeouts)
 
 }  // namespace
 
-serial_port::serial_port(bool write_mode, std::string name)
+serial_port::serial_port(bool write_mode, std::string name, unsigned long baud_rate)
     : write_mode(write_mode), handle(INVALID_HANDLE_VALUE), ready(false)
 {
     const DWORD access = write_mode ? GENERIC_WRITE : GENERIC_READ;
@@ -63,7 +63,7 @@ serial_port::serial_port(bool write_mode, std::string name)
     dcb.DCBlength = sizeof(DCB);
     if (!GetCommState(handle, &dcb))
         return;
-    set_line_settings(dcb);
+    set_line_settings(dcb, baud_rate);
     if (!SetCommState(handle, &dcb))
         return;
 
@@ -79,11 +79,17 @@ serial_port::serial_port(bool write_mode, std::string name)
 
 std::string serial_port::get()
 {
+    return get(std::chrono::steady_clock::time_point::max());
+}
+
+std::string serial_port::get(std::chrono::steady_clock::time_point deadline)
+{
     std::string line;
     char byte = 0;
     DWORD count = 0;
-    while (line.size() < max_line_length && ReadFile(handle, &byte, 1, &count, nullptr) &&
-           count == 1 && byte != line_feed)
+    while (line.size() < max_line_length &&
+           (line.empty() || std::chrono::steady_clock::now() < deadline) &&
+           ReadFile(handle, &byte, 1, &count, nullptr) && count == 1 && byte != line_feed)
         line += byte;
     return line;
 }

@@ -20,14 +20,15 @@
 
 #include "pty_receiver.h"
 #include "reference_frame.h"
+#include "sentences.h"
 #include "virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char fed_sentence[] =
-    "$GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W*74";
+const std::string fed_sentence =
+    checked("GPRMC,123519.000,A,4916.000,N,12311.000,W,022.4,084.4,230394,003.1,W");
 const char main_title[] = "Fixwatch";
 const char about_title[] = "About Fixwatch";
 // /dev/null is no directory, so nothing below it can be opened.

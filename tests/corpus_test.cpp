@@ -17,24 +17,38 @@
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "sentences.h"
 
 namespace {
 
+// Single-system receivers, and multi-system ones that send their fix with
+// other talkers than GP.
 const std::string corpus_dir = FIXWATCH_CORPUS_DIR;
-const char end_marker[] = "$GPRMC,235959.999,A,0000.000,N,00000.000,E,0,0,010100,,*00";
+const char* const capture_folders[] = {"receivers", "receivers-gnss"};
+const std::string end_marker = checked("GPRMC,235959.999,A,0000.000,N,00000.000,E,0,0,010100,,");
 
-std::vector<std::string> capture_names()
+// "folder/name.log" for each capture.
+std::vector<std::string> capture_names(const std::string& folder)
 {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(corpus_dir.c_str())) {
+    if (DIR* dir = opendir((corpus_dir + "/" + folder).c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
-                names.push_back(name);
+                names.push_back(folder + "/" + name);
         }
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> capture_names()
+{
+    std::vector<std::string> names;
+    for (const char* folder : capture_folders)
+        for (const std::string& name : capture_names(folder))
+            names.push_back(name);
     return names;
 }
 
@@ -74,18 +88,18 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-// A sentence as sent whole: "$GPRMC,...*hh" with a matching checksum.
+// An RMC sentence of any talker as sent whole: "$xxRMC,...*hh" with a
+// matching checksum.
 bool is_whole_rmc(const std::string& line)
 {
-    if (line.compare(0, 7, "$GPRMC,") != 0)
+    if (line.size() < 7 || line[0] != '$' || !std::isupper(static_cast<unsigned char>(line[1])) ||
+        !std::isupper(static_cast<unsigned char>(line[2])) || line.compare(3, 4, "RMC,") != 0)
         return false;
     const std::string::size_type star = line.find('*');
     if (star == std::string::npos || star + 3 > line.size())
         return false;
-    unsigned checksum = 0;
-    for (std::string::size_type i = 1; i < star; ++i)
-        checksum ^= static_cast<unsigned char>(line[i]);
-    return std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16) == checksum;
+    return std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16) ==
+           nmea_checksum(line.substr(1, star - 1));
 }
 
 struct tpv_report {
@@ -99,7 +113,7 @@ double number_after(const std::string& json, const std::string& key)
     return at == std::string::npos ? NAN : std::atof(json.c_str() + at + key.size() + 3);
 }
 
-// For each whole $GPRMC line in the reference file, the TPV report that
+// For each whole RMC line in the reference file, the TPV report that
 // follows it, if any.
 std::map<std::string, tpv_report> reports_of(const std::string& reference)
 {
@@ -179,14 +193,96 @@ void expect_matches_report(const gps_device& gps, const tpv_report& report,
     }
 }
 
+// A fix as the dashboard has it: the time of day and the position.
+struct fix_shown {
+    double seconds_of_day;
+    double lat;
+    double lon;
+};
+
+double seconds_of_day(int hours, int minutes, double seconds)
+{
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+// " ddmm.mmmm" or " dddmm.mmmm" as signed degrees.
+double degrees_of(const std::string& field, bool negative)
+{
+    const double value = std::atof(field.c_str());
+    const double degrees = std::floor(value / 100) + std::fmod(value, 100) / 60;
+    return negative ? -degrees : degrees;
+}
+
+fix_shown shown_by(const gps_device& gps)
+{
+    return {seconds_of_day(std::atoi(gps.hours.c_str()), std::atoi(gps.minutes.c_str()),
+                           std::atof(gps.time_field.c_str() + 5)),
+            degrees_of(gps.lat_field, !gps.north), degrees_of(gps.lon_field, gps.west)};
+}
+
+// Every fix the reference reports, with its time of day: a report with a
+// position and a time, from any of the capture's sentences.
+std::vector<fix_shown> reported_fixes(const std::string& reference)
+{
+    std::vector<fix_shown> fixes;
+    std::istringstream lines(reference);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string::size_type at = line.find("\"time\":\"");
+        if (line.find("\"class\":\"TPV\"") == std::string::npos || at == std::string::npos ||
+            std::isnan(number_after(line, "lat")) || std::isnan(number_after(line, "lon")))
+            continue;
+        const std::string time = line.substr(at + 8 + 11);  // hh:mm:ss.sss
+        fixes.push_back({seconds_of_day(std::atoi(time.c_str()), std::atoi(time.c_str() + 3),
+                                        std::atof(time.c_str() + 6)),
+                         number_after(line, "lat"), number_after(line, "lon")});
+    }
+    return fixes;
+}
+
+bool same_time(double a, double b)
+{
+    return std::fabs(a - b) < 0.005;
+}
+
+// The dashboard shows tenths of a minute; a report may round the position
+// of another sentence of the same second a little differently.
+bool same_place(const fix_shown& a, const fix_shown& b)
+{
+    return std::fabs(a.lat - b.lat) < 2e-4 && std::fabs(a.lon - b.lon) < 2e-4;
+}
+
+// Each reported fix that has an RMC sentence with a fix at its time must
+// have been shown.
+int expect_reported_fixes_shown(const std::vector<fix_shown>& reported,
+                                const std::vector<fix_shown>& sent,
+                                const std::vector<fix_shown>& shown)
+{
+    int checked = 0;
+    for (const fix_shown& report : reported) {
+        const auto at_its_time = [&](const fix_shown& f) {
+            return same_time(f.seconds_of_day, report.seconds_of_day);
+        };
+        if (std::none_of(sent.begin(), sent.end(), at_its_time))
+            continue;
+        ++checked;
+        EXPECT_TRUE(std::any_of(
+            shown.begin(), shown.end(),
+            [&](const fix_shown& f) { return at_its_time(f) && same_place(f, report); }))
+            << "the fix reported at " << report.seconds_of_day << " s of the day (" << report.lat
+            << ", " << report.lon << ") was not shown";
+    }
+    return checked;
+}
+
 class Capture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Capture, DecodesEveryWholeSentence)
 {
     const std::string capture = read_file(corpus_dir + "/" + GetParam());
     const std::string stream = stream_of(capture);
-    const std::map<std::string, tpv_report> reports =
-        reports_of(read_file(corpus_dir + "/" + GetParam() + ".chk"));
+    const std::string reference = read_file(corpus_dir + "/" + GetParam() + ".chk");
+    const std::map<std::string, tpv_report> reports = reports_of(reference);
 
     std::vector<std::string> expected;
     for (std::string line : split(stream, '\n')) {
@@ -195,6 +291,15 @@ TEST_P(Capture, DecodesEveryWholeSentence)
         if (is_whole_rmc(line))
             expected.push_back(line);
     }
+    std::vector<fix_shown> sent;
+    for (const std::string& line : expected) {
+        gps_device alone("unused", "unused");
+        alone.decode_line(line);
+        alone.derive();
+        if (alone.fix_active)
+            sent.push_back(shown_by(alone));
+    }
+    std::vector<fix_shown> shown;
 
     pty_receiver receiver;
     receiver.feed(stream + end_marker + "\r\n");
@@ -211,6 +316,8 @@ TEST_P(Capture, DecodesEveryWholeSentence)
             continue;
         if (gps.time_field == " 235959.999")
             break;
+        if (gps.fix_active)
+            shown.push_back(shown_by(gps));
         const std::string decoded = gps.time_field + gps.lat_field + gps.lon_field + gps.date_field;
         if (next < expected.size()) {
             const std::vector<std::string> fields = split(expected[next], ',');
@@ -228,6 +335,8 @@ TEST_P(Capture, DecodesEveryWholeSentence)
     receiver.finish_feed();
     EXPECT_EQ(next, expected.size()) << "sentences decoded in order out of " << expected.size();
     RecordProperty("reports_checked", checked_reports);
+    RecordProperty("reported_fixes_shown",
+                   expect_reported_fixes_shown(reported_fixes(reference), sent, shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, Capture, ::testing::ValuesIn(capture_names()),
@@ -239,10 +348,12 @@ INSTANTIATE_TEST_SUITE_P(Receivers, Capture, ::testing::ValuesIn(capture_names()
                              return name;
                          });
 
-// Without the folder the suite above would replay nothing and still pass.
+// Without the folders the suite above would replay nothing and still pass.
 TEST(CaptureFolder, HoldsReceiverCaptures)
 {
-    EXPECT_FALSE(capture_names().empty()) << "no receiver captures (*.log) in " << corpus_dir;
+    for (const char* folder : capture_folders)
+        EXPECT_FALSE(capture_names(folder).empty())
+            << "no receiver captures (*.log) in " << corpus_dir << "/" << folder;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gps.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -185,7 +186,7 @@ const decoding_case decoding_cases[] = {
      {{&g::north, false}, {&g::west, true}},
      {{&g::course, 360.0f}}},
     {"unexpected_letters_count_as_invalid_south_and_west",
-     {"$GPRMC,010203,V,1234.567,n,01234.567,e,1,2,010100,,*00"},
+     {checked("GPRMC,010203,V,1234.567,n,01234.567,e,1,2,010100,,")},
      {{&g::status, "invalid"},
       {&g::ns_hemisphere, "Southern Hemisphere"},
       {&g::ew_hemisphere, "Western Hemisphere"},
@@ -193,20 +194,15 @@ const decoding_case decoding_cases[] = {
       {&g::hours, "01"}},
      {{&g::fix_active, false}},
      {}},
-    // Lines that must not be taken for a $GPRMC sentence leave the last
+    // Lines that must not be taken for an RMC sentence leave the last
     // sentence's texts.
-    {"other_talker_is_no_gprmc",
-     {south_west, "$GNRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74"},
-     south_west_texts,
-     {},
-     {}},
     {"address_without_dollar_at_position_ten",
      {south_west, "0123456789GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,,"},
      south_west_texts,
      {},
      {}},
     {"other_sentence",
-     {south_west, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"},
+     {south_west, checked("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")},
      south_west_texts,
      {},
      {}},
@@ -216,18 +212,18 @@ const decoding_case decoding_cases[] = {
      {},
      {}},
     {"sentence_glued_to_another",
-     {"$GPGGA,081836,3751.65,S,14507.36,W,1,05,1.5,280.2,M,-34.0,M,,*75\r" +
-      std::string(worked_example)},
+     {checked("GPGGA,081836,3751.65,S,14507.36,W,1,05,1.5,280.2,M,-34.0,M,,") + "\r" +
+      worked_example},
      {{&g::hours, "12"}, {&g::lon_degrees, "011"}, {&g::kn_text, "22.40"}},
      {},
      {}},
     {"fields_after_the_tenth_ignored",
-     {"$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A,X,Y*00"},
+     {checked("GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A,X,Y")},
      {{&g::variation_field, " 003.1"}, {&g::year, "2094"}},
      {},
      {}},
     {"empty_fields_give_empty_pieces",
-     {"$GPRMC,,V,,,,,,,,,N*53"},
+     {checked("GPRMC,,V,,,,,,,,,N")},
      {{&g::hours, ""},
       {&g::minutes, ""},
       {&g::seconds, ""},
@@ -330,6 +326,136 @@ TEST(DecodingHugeSpeed, KeepsTheWholeTextAndBoundsTheBuffers)
     EXPECT_EQ(std::string(gps.kph_buf).size(), 19u);
 }
 
+// The worked example's fields after any talker's address.
+std::string rmc_from(const std::string& talker)
+{
+    return checked(talker + "RMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+}
+
+class Talker : public testing::TestWithParam<const char*> {};
+
+TEST_P(Talker, ItsRecommendedMinimumSentenceIsDecoded)
+{
+    gps_device gps("unused", "unused");
+    gps.decode_line(south_west);
+    EXPECT_TRUE(gps.decode_line(rmc_from(GetParam())));
+    gps.derive();
+    for (const expected_text& e : worked_example_texts)
+        EXPECT_EQ(gps.*e.member, e.value) << name_of(e.member);
+}
+
+// GPS, the combined solution, GLONASS, Galileo, BeiDou (both names), NavIC,
+// QZSS (both names) and a marine instrument.
+INSTANTIATE_TEST_SUITE_P(Receivers, Talker,
+                         testing::Values("GP", "GN", "GL", "GA", "GB", "BD", "GI", "GQ", "QZ",
+                                         "IN"));
+
+struct checksum_case {
+    const char* name;
+    std::string line;
+    bool decoded;
+};
+
+void PrintTo(const checksum_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string worked_example_body =
+    "GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W";
+
+// South and west's checksum is 6E.
+std::string lower_case_checksum(std::string sentence)
+{
+    sentence.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(sentence.back())));
+    return sentence;
+}
+
+const checksum_case checksum_cases[] = {
+    {"right", worked_example, true},
+    {"right_before_the_line_end", worked_example + "\r", true},
+    {"lower_case_hex", lower_case_checksum(south_west), true},
+    {"none", "$" + worked_example_body, true},
+    {"wrong", "$" + worked_example_body + "*00", false},
+    {"one_byte_changed",
+     "$" + worked_example_body.substr(0, 20) + "9" + worked_example_body.substr(21) +
+         worked_example.substr(worked_example.size() - 3),
+     false},
+    {"star_without_digits", "$" + worked_example_body + "*", false},
+    {"star_with_one_digit", "$" + worked_example_body + "*6", false},
+    {"star_with_other_than_hex", "$" + worked_example_body + "*G1", false},
+    {"doubled_dollar", "$" + worked_example, true},
+    {"glued_to_another_sentence",
+     checked("GPGGA,081836,3751.65,S,14507.36,W,1,05,1.5,280.2,M,-34.0,M,,") + "\r" +
+         worked_example,
+     true},
+    // A text message that names the sentence: its checksum starts at its own
+    // address, not at the one inside.
+    {"text_message_naming_the_sentence",
+     checked("GPTXT,01,01,02,GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394"), false},
+};
+
+class Checksum : public testing::TestWithParam<checksum_case> {};
+
+TEST_P(Checksum, DecidesWhetherTheSentenceIsDecoded)
+{
+    gps_device gps("unused", "unused");
+    gps.decode_line(checked("GPRMC,000000.000,V,,,,,,,,,"));
+    EXPECT_EQ(gps.decode_line(GetParam().line), GetParam().decoded);
+    EXPECT_EQ(gps.hours != "00", GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, Checksum, testing::ValuesIn(checksum_cases),
+                         [](const testing::TestParamInfo<checksum_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct validity_case {
+    const char* name;
+    std::string line;
+    bool valid;
+};
+
+void PrintTo(const validity_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// What the search for the receiver's speed counts as a sentence.
+const validity_case validity_cases[] = {
+    {"rmc", worked_example + "\r", true},
+    {"other_type", checked("GPGSV,3,1,12,01,05,060,18,02,17,259,43,04,56,287,28,09,08,185,"), true},
+    {"proprietary_with_digits", checked("PSRF1,0,1") + "\r", true},
+    {"without_checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r", true},
+    {"doubled_dollar", "$" + worked_example, true},
+    {"wrong_checksum", "$" + worked_example_body + "*00\r", false},
+    {"no_dollar", worked_example.substr(1), false},
+    {"short_address", "$GPRM,1,2", false},
+    {"lower_case_address", "$gprmc,1,2", false},
+    {"control_byte_inside",
+     "$GPGGA,12\x01"
+     "3519\r",
+     false},
+    {"byte_of_a_wrong_speed",
+     "$GPGGA,1\xe2"
+     "3519\r",
+     false},
+    {"tail_of_a_sentence", worked_example.substr(20), false},
+    {"empty", "", false},
+};
+
+class SentenceValidity : public testing::TestWithParam<validity_case> {};
+
+TEST_P(SentenceValidity, TellsSentencesFromNoise)
+{
+    EXPECT_EQ(is_valid_sentence(GetParam().line), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SentenceValidity, testing::ValuesIn(validity_cases),
+                         [](const testing::TestParamInfo<validity_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // ---------------------------------------------------------------------------
 // The port: a receiver on a pseudo-terminal and the device that polls it.
 
@@ -362,7 +488,7 @@ TEST_F(GpsDevice, StopsAfterFiftyLinesWithoutASentence)
 {
     after({worked_example});
     const std::vector<std::string> before = texts_of(gps);
-    std::vector<std::string> lines(50, "$GPGSA,A,3,10,28,09,13,,,,,,,,,03.4,01.7,03.0*00");
+    std::vector<std::string> lines(50, checked("GPGSA,A,3,10,28,09,13,,,,,,,,,03.4,01.7,03.0"));
     lines.push_back(south_west);
     after(lines);
     EXPECT_TRUE(gps.connected);
@@ -370,6 +496,14 @@ TEST_F(GpsDevice, StopsAfterFiftyLinesWithoutASentence)
     EXPECT_EQ(receiver.pending(), static_cast<int>(std::string(south_west).size()) + 2);
     gps.gps_update();
     EXPECT_EQ(gps.hours, "08");
+}
+
+TEST_F(GpsDevice, CorruptedSentenceIsPassedOverForTheNextGoodOne)
+{
+    const std::string corrupted = worked_example.substr(0, worked_example.size() - 2) + "00";
+    after({corrupted, south_west});
+    EXPECT_EQ(gps.hours, "08");
+    EXPECT_EQ(receiver.pending(), 0);
 }
 
 TEST_F(GpsDevice, ReadsNoFurtherThanTheDecodedSentence)

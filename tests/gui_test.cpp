@@ -25,14 +25,13 @@ const char missing_port[] = "/dev/null/fixwatch-no-receiver";
 constexpr int screen_width = 1000;
 constexpr int screen_height = 500;
 
-// A GPRMC sentence at noon with the given position, speed and course. The
-// receiver checks no checksum, so none is kept up to date.
+// An RMC sentence at noon with the given position, speed and course.
 std::string rmc(const std::string& lat, const std::string& ns, const std::string& lon,
                 const std::string& ew, const std::string& speed = "000.0",
                 const std::string& course = "000.0")
 {
-    return "$GPRMC,120000.000,A," + lat + "," + ns + "," + lon + "," + ew + "," + speed + "," +
-           course + ",010100,000.0,E*00";
+    return checked("GPRMC,120000.000,A," + lat + "," + ns + "," + lon + "," + ew + "," + speed +
+                   "," + course + ",010100,000.0,E");
 }
 
 // ---------------------------------------------------------------------------

@@ -28,14 +28,14 @@
 
 #include "gpsfake_process.h"
 #include "pty_receiver.h"
+#include "sentences.h"
 #include "serial_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char fix_sentence[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+const std::string fix_sentence = worked_example;
 const uid_t nobody = 65534;
 
 // The dashboard's polls in a process of their own (port_poller): one poll

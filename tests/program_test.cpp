@@ -13,14 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "sentences.h"
 #include "virtual_display.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const char fed_sentence[] =
-    "$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74";
+const std::string fed_sentence = worked_example;
 
 std::string contents(std::FILE* file)
 {
@@ -93,7 +93,7 @@ struct command_case {
 
 TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
 {
-    const std::string usage = "usage: fixwatch [--help | --version]\n";
+    const std::string usage = "usage: fixwatch [--port NAME] [--baud N]\n";
     const command_case cases[] = {
         {{FIXWATCH_EXE, "--help"}, 0, usage},
         {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n"},
@@ -101,7 +101,9 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_EXE, "COM5"}, 2, "fixwatch: unexpected argument \"COM5\"\n" + usage},
         {{FIXWATCH_EXE, "--help", "--version"},
          2,
-         "fixwatch: unexpected argument \"--version\"\n" + usage},
+         "fixwatch: unexpected argument \"--help\"\n" + usage},
+        {{FIXWATCH_EXE, "--baud", "4801"}, 2, "fixwatch: unsupported speed \"4801\"\n" + usage},
+        {{FIXWATCH_EXE, "--port"}, 2, "fixwatch: --port needs a value\n" + usage},
         {{FIXWATCH_SIM, "--help"}, 0, "usage: fixwatch-sim "},
         {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n"},
         {{FIXWATCH_SIM, "--speed"}, 2, "usage: fixwatch-sim "},
@@ -156,6 +158,24 @@ TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
                   "fixwatch: \\\\.\\COM5 is " + receiver.path() + " (from FIXWATCH_COM5)",
                   "fixwatch: " + receiver.path() + ": opened",
               }));
+}
+
+// A port named on the command line is read as it stands, whatever the
+// environment says.
+TEST(ProgramReport, FixwatchReadsThePortNamedOnTheCommandLine)
+{
+    virtual_display display;
+    pty_receiver receiver;
+    receiver.send_line(fed_sentence);
+    setenv("FIXWATCH_COM5", "/dev/null/fixwatch-not-this-one", 1);
+    started_program fixwatch({FIXWATCH_EXE, "--port", receiver.path(), "--baud", "4800"});
+    unsetenv("FIXWATCH_COM5");
+    ASSERT_TRUE(
+        eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
+    ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
+    fixwatch.stop();
+    EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
+              (std::vector<std::string>{"fixwatch: " + receiver.path() + ": opened"}));
 }
 
 }  // namespace

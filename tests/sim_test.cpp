@@ -1,11 +1,15 @@
 // The simulated receiver: what it sends, and how it sends it.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,13 +19,15 @@
 
 #include "gps.h"
 #include "nmea.h"
-#include "serial.h"
 #include "simulator_process.h"
+#include "uart.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+const long receiver_speeds[] = {4800, 9600, 19200, 38400, 57600, 115200, 230400};
 
 bool checksum_holds(const std::string& sentence)
 {
@@ -29,10 +35,9 @@ bool checksum_holds(const std::string& sentence)
         sentence.compare(sentence.size() - 5, 1, "*") != 0 ||
         sentence.compare(sentence.size() - 2, 2, "\r\n") != 0)
         return false;
-    unsigned sum = 0;
-    for (std::string::size_type i = 1; i < sentence.size() - 5; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
-    return std::strtoul(sentence.substr(sentence.size() - 4, 2).c_str(), nullptr, 16) == sum;
+    const std::string body = sentence.substr(1, sentence.size() - 6);
+    return std::strtoul(sentence.substr(sentence.size() - 4, 2).c_str(), nullptr, 16) ==
+           nmea_checksum(body);
 }
 
 std::vector<std::string> lines_of(const std::string& bytes)
@@ -46,10 +51,19 @@ std::vector<std::string> lines_of(const std::string& bytes)
     return lines;
 }
 
+std::string voyage_bytes(int seconds)
+{
+    std::string bytes;
+    for (int second = 0; second < seconds; ++second)
+        for (const std::string& s : second_of(voyage_at(second), "GP"))
+            bytes += s;
+    return bytes;
+}
+
 gps_device decoded(const fix& f)
 {
     gps_device gps("unused", "unused");
-    for (const std::string& s : second_of(f))
+    for (const std::string& s : second_of(f, "GP"))
         gps.decode_line(s);
     gps.derive();
     return gps;
@@ -57,14 +71,17 @@ gps_device decoded(const fix& f)
 
 TEST(SimulatedReceiver, SendsTheSentencesOfASecondWithValidChecksums)
 {
-    for (int second = 0; second < voyage_seconds; ++second) {
-        const std::vector<std::string> sentences = second_of(voyage_at(second));
-        ASSERT_EQ(sentences.size(), 5u);
-        const char* addresses[] = {"$GPGGA,", "$GPGSA,", "$GPGSV,", "$GPGSV,", "$GPRMC,"};
-        for (std::size_t i = 0; i < sentences.size(); ++i) {
-            EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
-            EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
-            EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+    for (const std::string talker : {"GP", "GN"}) {
+        const std::string addresses[] = {"$" + talker + "GGA,", "$" + talker + "GSA,", "$GPGSV,",
+                                         "$GPGSV,", "$" + talker + "RMC,"};
+        for (int second = 0; second < voyage_seconds; ++second) {
+            const std::vector<std::string> sentences = second_of(voyage_at(second), talker);
+            ASSERT_EQ(sentences.size(), 5u);
+            for (std::size_t i = 0; i < sentences.size(); ++i) {
+                EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
+                EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
+                EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+            }
         }
     }
 }
@@ -101,7 +118,7 @@ TEST(SimulatedReceiver, FaultScenarioHoldsEveryFault)
     int down_seconds = 0;
     bool void_fix = false, glued = false, garbage = false, endless = false;
     for (int second = 0; second < fault_cycle_seconds; ++second) {
-        const fault_second fault = faults_at(second);
+        const fault_second fault = faults_at(second, "GP");
         if (fault.link_down) {
             ++down_seconds;
             continue;
@@ -130,44 +147,123 @@ struct timed_line {
     steady_clock::time_point arrived;
 };
 
-std::vector<timed_line> read_lines(const std::string& path, int count)
+speed_t speed_code(long baud)
 {
-    std::vector<timed_line> lines;
-    serial_port port(false, path);
-    while (port.ready && static_cast<int>(lines.size()) < count) {
-        const std::string text = port.get();
-        if (!text.empty())
-            lines.push_back({text, steady_clock::now()});
-    }
-    port.close_port();
-    return lines;
+    const std::pair<long, speed_t> codes[] = {{4800, B4800},    {9600, B9600},   {19200, B19200},
+                                              {38400, B38400},  {57600, B57600}, {115200, B115200},
+                                              {230400, B230400}};
+    for (const auto& code : codes)
+        if (code.first == baud)
+            return code.second;
+    throw std::invalid_argument("no speed code for " + std::to_string(baud) + " baud");
 }
 
-TEST(SimulatedReceiver, PacesTheBytesAsA4800BaudLine)
+// The reading side of the simulated line, opened raw at a speed of its own
+// as a program that searches for the receiver's speed opens it.
+class line_reader {
+public:
+    line_reader(const std::string& path, long baud)
+        : fd_(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
+    {
+        set_speed(baud);
+    }
+    ~line_reader() { close(fd_); }
+    line_reader(const line_reader&) = delete;
+    line_reader& operator=(const line_reader&) = delete;
+
+    void set_speed(long baud)
+    {
+        const speed_t speed = speed_code(baud);
+        termios settings = {};
+        tcgetattr(fd_, &settings);
+        cfmakeraw(&settings);
+        settings.c_iflag |= IGNPAR;  // as Fixwatch sets its port
+        cfsetispeed(&settings, speed);
+        cfsetospeed(&settings, speed);
+        tcsetattr(fd_, TCSANOW, &settings);
+    }
+
+    // What arrives within `limit`, or up to the line that ends the `count`th
+    // sentence beginning with `address` with a checksum that holds.
+    std::string read(milliseconds limit, const std::string& address = "", int count = 0)
+    {
+        std::string bytes;
+        const auto deadline = steady_clock::now() + limit;
+        int found = 0;
+        while (steady_clock::now() < deadline && (count == 0 || found < count)) {
+            bytes += next_bytes();
+            found = 0;
+            for (const std::string& line : lines_of(bytes))
+                found += line.compare(0, address.size(), address) == 0 && checksum_holds(line);
+        }
+        return bytes;
+    }
+
+    // The next `count` lines, each without its line feed and with the time
+    // that feed arrived, as far as they arrive within `limit`.
+    std::vector<timed_line> lines(std::size_t count, milliseconds limit)
+    {
+        std::vector<timed_line> lines;
+        std::string text;
+        const auto deadline = steady_clock::now() + limit;
+        while (lines.size() < count && steady_clock::now() < deadline) {
+            const std::string bytes = next_bytes();
+            const auto arrived = steady_clock::now();
+            for (std::size_t i = 0; i < bytes.size() && lines.size() < count; ++i) {
+                if (bytes[i] != '\n') {
+                    text += bytes[i];
+                    continue;
+                }
+                lines.push_back({text, arrived});
+                text.clear();
+            }
+        }
+        return lines;
+    }
+
+private:
+    // What is waiting, else what comes within 20 ms.
+    std::string next_bytes()
+    {
+        pollfd request = {fd_, POLLIN, 0};
+        poll(&request, 1, 20);
+        char buffer[256];
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        return got > 0 ? std::string(buffer, got) : std::string();
+    }
+
+    int fd_;
+};
+
+TEST(SimulatedReceiver, PacesTheBytesAsALineAtItsSpeed)
 {
-    simulator_process simulator({});
-    ASSERT_TRUE(simulator.link_exists());
-    const std::vector<timed_line> lines = read_lines(simulator.link(), 16);
-    ASSERT_EQ(lines.size(), 16u);
-    std::vector<std::size_t> rmc;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].text.find("$GPRMC") == 0)
-            rmc.push_back(i);
-    ASSERT_GE(rmc.size(), 2u);
-    // From one RMC to the next: one second, and the four sentences between
-    // them take as long as 4800 baud needs for their bytes.
-    std::size_t bytes = 0;
-    for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
-        bytes += lines[i].text.size() + 1;
-    const auto between =
-        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
-    EXPECT_GT(between.count(), 800);
-    EXPECT_LT(between.count(), 1300);
-    const auto burst =
-        std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0] + 1].arrived);
-    const long long line_time_ms =
-        static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / 480;
-    EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
+    for (const long baud : {4800, 9600}) {
+        SCOPED_TRACE(baud);
+        simulator_process simulator({"--baud", std::to_string(baud)});
+        ASSERT_TRUE(simulator.link_exists());
+        const std::vector<timed_line> lines =
+            line_reader(simulator.link(), baud).lines(16, milliseconds(10000));
+        ASSERT_EQ(lines.size(), 16u);
+        std::vector<std::size_t> rmc;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text.find("$GPRMC") == 0)
+                rmc.push_back(i);
+        ASSERT_GE(rmc.size(), 2u);
+        // From one RMC to the next: one second, and the four sentences
+        // between them take as long as the line needs for their bytes.
+        std::size_t bytes = 0;
+        for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)
+            bytes += lines[i].text.size() + 1;
+        const auto between =
+            std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived - lines[rmc[0]].arrived);
+        EXPECT_GT(between.count(), 800);
+        EXPECT_LT(between.count(), 1300);
+        const auto burst = std::chrono::duration_cast<milliseconds>(lines[rmc[1]].arrived -
+                                                                    lines[rmc[0] + 1].arrived);
+        const long long line_time_ms =
+            static_cast<long long>(bytes - lines[rmc[0] + 1].text.size() - 1) * 1000 / (baud / 10);
+        EXPECT_GT(burst.count(), line_time_ms * 7 / 10);
+    }
 }
 
 TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
@@ -179,7 +275,8 @@ TEST(SimulatedReceiver, ReplaysACaptureWithoutItsHeader)
     std::fclose(file);
     simulator_process simulator({"--replay", capture, "--loop"});
     // The first line may be the tail of one already under way.
-    const std::vector<timed_line> lines = read_lines(simulator.link(), 3);
+    const std::vector<timed_line> lines =
+        line_reader(simulator.link(), 4800).lines(3, milliseconds(10000));
     std::remove(capture.c_str());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].text, "$GPRMC,010203,A,1111.111,N,02222.222,E,1.0,2.0,030405,,*00\r");
@@ -194,6 +291,115 @@ TEST(SimulatedReceiver, StopsCleanlyAndRemovesItsLink)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(simulator.link_exists());
+}
+
+TEST(UartAtAnotherSpeed, PassesEveryByteUnchangedAtTheSameSpeed)
+{
+    std::string every_value;
+    for (int value = 0; value < 256; ++value)
+        every_value += static_cast<char>(value);
+    const std::string bytes = every_value + voyage_bytes(2);
+    for (long baud : receiver_speeds)
+        EXPECT_EQ(as_received(bytes, baud, baud, 0), bytes) << baud;
+}
+
+// A reader at the wrong speed gets bytes but never a sentence; how many bytes
+// follows from how the two bit times compare.
+TEST(UartAtAnotherSpeed, TurnsSentencesIntoGarbageAtAnotherSpeed)
+{
+    struct garbling {
+        long sent_baud, read_baud;
+        double fewest, most;  // bytes received per byte sent
+        bool only_nul;
+    };
+    const garbling cases[] = {
+        // A received frame spans 19 sent bits, nearly two sent bytes.
+        {9600, 4800, 0.25, 0.53, false},
+        // A received frame spans 4.75 sent bits.
+        {4800, 9600, 0.5, 2.1, false},
+        // Every fall of the line starts a frame that sees only one sent bit,
+        // low: a break.
+        {4800, 115200, 1.0, 5.0, true},
+        // A received frame spans 228 sent bits, nearly 23 sent bytes.
+        {115200, 4800, 0.01, 0.044, false},
+    };
+    const std::string sent = voyage_bytes(3);
+    for (const garbling& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sent_baud) + " read at " + std::to_string(c.read_baud));
+        // IGNPAR, as Fixwatch sets its port.
+        const std::string received = as_received(sent, c.sent_baud, c.read_baud, IGNPAR);
+        EXPECT_GE(received.size(), c.fewest * sent.size());
+        EXPECT_LE(received.size(), c.most * sent.size());
+        EXPECT_EQ(received.find("RMC"), std::string::npos);
+        for (const std::string& line : lines_of(received))
+            EXPECT_FALSE(checksum_holds(line)) << line;
+        if (c.only_nul) {
+            EXPECT_EQ(received, std::string(received.size(), '\0'));
+        }
+    }
+}
+
+// One byte read at twice its speed. 0x00 is low at all ten samples, stop bit
+// included: a break. 0x01 is high only at the second and third data sample
+// and low at the stop bit: 0x06 with a framing error.
+TEST(UartAtAnotherSpeed, HandsOnBreaksAndFramingErrorsAsTheInputFlagsSay)
+{
+    const std::string nul(1, '\0');
+    struct flagged {
+        tcflag_t input_flags;
+        std::string from_zero, from_one;
+    };
+    const flagged cases[] = {
+        {0, nul, "\x06"},          {IGNPAR, nul, "\x06"}, {INPCK, nul, nul},
+        {INPCK | IGNPAR, nul, ""}, {IGNBRK, "", "\x06"},  {BRKINT, "", "\x06"},
+    };
+    for (const flagged& c : cases) {
+        SCOPED_TRACE(c.input_flags);
+        EXPECT_EQ(as_received(nul, 4800, 9600, c.input_flags), c.from_zero);
+        EXPECT_EQ(as_received("\x01", 4800, 9600, c.input_flags), c.from_one);
+    }
+}
+
+TEST(SimulatedReceiver, ReaderAtAnotherSpeedGetsGarbageUntilItSetsTheLinesSpeed)
+{
+    struct speeds {
+        long line_baud, wrong, right;
+    };
+    const speeds cases[] = {{9600, 4800, 9600}, {4800, 115200, 4800}};
+    for (const speeds& c : cases) {
+        SCOPED_TRACE(c.line_baud);
+        simulator_process simulator({"--baud", std::to_string(c.line_baud)});
+        line_reader reader(simulator.link(), c.wrong);
+        // The rest of a burst under way when the reader set its speed.
+        reader.read(milliseconds(1100));
+        const std::string garbage = reader.read(milliseconds(2200));
+        EXPECT_FALSE(garbage.empty());
+        EXPECT_EQ(garbage.find("RMC"), std::string::npos);
+        for (const std::string& line : lines_of(garbage))
+            EXPECT_FALSE(checksum_holds(line)) << line;
+
+        reader.set_speed(c.right);
+        const std::string clean = reader.read(milliseconds(4000), "$GPRMC,", 1);
+        EXPECT_NE(clean.find("$GPRMC,"), std::string::npos);
+        EXPECT_EQ(simulator.reader_speeds(), (std::vector<long>{c.wrong, c.right}));
+    }
+}
+
+TEST(SimulatedReceiver, SendsFromTheTalkerAndAtTheSpeedChosen)
+{
+    simulator_process simulator({"--baud", "115200", "--talker", "GN"});
+    line_reader reader(simulator.link(), 115200);
+    const std::vector<std::string> lines = lines_of(reader.read(milliseconds(5000), "$GNRMC,", 3));
+    int rmc = 0;
+    // The first line may be the tail of a sentence already under way.
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find("RMC,") == std::string::npos)
+            continue;
+        ++rmc;
+        EXPECT_EQ(lines[i].compare(0, 7, "$GNRMC,"), 0) << lines[i];
+        EXPECT_TRUE(checksum_holds(lines[i])) << lines[i];
+    }
+    EXPECT_GE(rmc, 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -17,9 +18,11 @@ std::atomic<int> instances{0};
 }  // namespace
 
 simulator_process::simulator_process(std::vector<std::string> options)
-    : link_("/tmp/fixwatch-sim-test-" + std::to_string(getpid()) + "-" +
-            std::to_string(instances++) + "/COM5")
+    : directory_("/tmp/fixwatch-sim-test-" + std::to_string(getpid()) + "-" +
+                 std::to_string(instances++)),
+      link_(directory_ + "/COM5"), report_(directory_ + "/report")
 {
+    mkdir(directory_.c_str(), 0755);
     options.insert(options.begin(), {FIXWATCH_SIM, "--link", link_});
     std::vector<char*> argv;
     for (std::string& option : options)
@@ -27,7 +30,7 @@ simulator_process::simulator_process(std::vector<std::string> options)
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
-        if (!freopen("/dev/null", "w", stdout))
+        if (!freopen(report_.c_str(), "w", stdout))
             _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
@@ -40,12 +43,26 @@ simulator_process::~simulator_process()
 {
     if (pid_ > 0)
         stop();
+    std::remove(report_.c_str());
+    rmdir(directory_.c_str());
 }
 
 bool simulator_process::link_exists() const
 {
     struct stat info;
     return lstat(link_.c_str(), &info) == 0;
+}
+
+std::vector<long> simulator_process::reader_speeds() const
+{
+    std::vector<long> speeds;
+    std::ifstream report(report_);
+    std::string text;
+    long baud = 0;
+    while (std::getline(report, text))
+        if (std::sscanf(text.c_str(), "reader at %ld baud", &baud) == 1)
+            speeds.push_back(baud);
+    return speeds;
 }
 
 int simulator_process::stop()

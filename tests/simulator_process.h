@@ -1,5 +1,6 @@
 // The simulated receiver as a process of its own, behind a link path that no
-// other test uses; stopped with SIGTERM when this ends.
+// other test uses; stopped with SIGTERM when this ends. The options go to
+// fixwatch-sim as they are, e.g. {"--baud", "9600", "--talker", "GN"}.
 #pragma once
 
 #include <sys/types.h>
@@ -16,10 +17,15 @@ public:
 
     const std::string& link() const { return link_; }
     bool link_exists() const;
+    // The speeds that the reading side has set on the line so far, in order,
+    // as the simulator saw them at the start of each second of sending.
+    std::vector<long> reader_speeds() const;
     // Sends SIGTERM and returns the wait status.
     int stop();
 
 private:
+    std::string directory_;
     std::string link_;
+    std::string report_;  // the simulator's standard output
     pid_t pid_;
 };

@@ -1,61 +1,44 @@
 // The program's entry where the system does not call WinMain itself.
-// Provides: main, which answers --help and --version, refuses any other
-// argument, opens the X display and calls WinMain with no instance and no
-// command line. Leaves out: the show state (always SW_SHOWDEFAULT). The
-// display is opened here first, so that running without one ends with a
-// message saying what to do instead of a bare toolkit error.
+// Provides: main, which answers --help, --version and a wrong command line
+// on the terminal, opens the X display and calls WinMain with no instance
+// and the arguments as one command line. Leaves out: the show state (always
+// SW_SHOWDEFAULT). The display is opened here first, so that running without
+// one ends with a message saying what to do instead of a bare toolkit error.
 #include <FL/x.H>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "main.h"
 #include "platform/window_api.h"
 
 namespace {
 
-const char usage[] = "usage: fixwatch [--help | --version]\n"
-                     "\n"
-                     "Shows what a GPS receiver reports on one dashboard: the position on a\n"
-                     "world map, the course, the speed, the date and the time. It reads the\n"
-                     "receiver's NMEA 0183 $GPRMC sentences at 4800 baud on the port \\\\.\\COM5,\n"
-                     "which is the device named by the environment variable FIXWATCH_COM5, or\n"
-                     "/dev/ttyS4 when that is not set:\n"
-                     "\n"
-                     "  FIXWATCH_COM5=/dev/ttyACM0 fixwatch\n"
-                     "\n"
-                     "It says on standard error which device that is, and each time the port\n"
-                     "opens, cannot be opened (and why) or is lost. Escape, the close box and\n"
-                     "File/Exit quit. It needs an X display. The receiver guide\n"
-                     "(docs/receivers.md) tells how to bring a Bluetooth or USB receiver onto\n"
-                     "the port.\n"
-                     "\n"
-                     "  --help      show this text and exit\n"
-                     "  --version   show the version and exit\n";
-
-int answer_arguments(int argc, char** argv)
+int answer_on_the_terminal(const command_line& command)
 {
-    const bool help = std::strcmp(argv[1], "--help") == 0;
-    const bool version = std::strcmp(argv[1], "--version") == 0;
-    if (argc == 2 && help) {
-        std::fputs(usage, stdout);
+    switch (command.request) {
+    case command_line::show_usage:
+        std::fputs(usage_text().c_str(), stdout);
         return 0;
-    }
-    if (argc == 2 && version) {
-        std::printf("fixwatch %s\n", FIXWATCH_VERSION);
+    case command_line::show_version:
+        std::fputs(version_text().c_str(), stdout);
         return 0;
+    default:
+        std::fprintf(stderr, "fixwatch: %s\n%s", command.complaint.c_str(), usage_text().c_str());
+        return 2;
     }
-    const char* unexpected = help || version ? argv[2] : argv[1];
-    std::fprintf(stderr, "fixwatch: unexpected argument \"%s\"\n%s", unexpected, usage);
-    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1)
-        return answer_arguments(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const command_line command = parse_command_line(arguments);
+    if (command.request != command_line::run)
+        return answer_on_the_terminal(command);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -67,6 +50,6 @@ int main(int argc, char** argv)
         return 1;
     }
     fl_open_display(display);
-    char no_arguments[] = "";
-    return WinMain(nullptr, nullptr, no_arguments, SW_SHOWDEFAULT);
+    std::string line = join_command_line(arguments);
+    return WinMain(nullptr, nullptr, &line[0], SW_SHOWDEFAULT);
 }

@@ -198,3 +198,19 @@ void report_lost(const std::string& device)
     report_port_state(device,
                       "lost: the line hung up (receiver unplugged, switched off or out of reach)");
 }
+
+void report_receiver_search(const std::string& found)
+{
+    static bool told = false;
+    static std::string last_found;
+    if (told && found == last_found)
+        return;
+    told = true;
+    last_found = found;
+    if (found.empty())
+        say("no receiver found yet (looking for /dev/serial/by-id/*, /dev/rfcomm*, "
+            "/dev/ttyACM*, /dev/ttyUSB* and /dev/serial0); plug one in, or name its port "
+            "with --port");
+    else
+        say("the receiver is " + found + " (found; --port chooses another)");
+}

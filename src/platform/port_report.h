@@ -20,6 +20,9 @@ void report_open_failure(const std::string& device, int error);
 // The open line hung up.
 void report_lost(const std::string& device);
 
+// What the search for a receiver found: a device, or "" for none.
+void report_receiver_search(const std::string& found);
+
 // Any other state of a port or network source, said when it differs from
 // the last one said of it.
 void report_port_state(const std::string& port, const std::string& state);

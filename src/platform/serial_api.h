@@ -5,6 +5,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <string>
+
+// The receiver's port when none is named.
+inline std::string find_receiver_port()
+{
+    return "\\\\.\\COM5";
+}
 #else
 #include <string>
 
@@ -87,4 +95,9 @@ BOOL CloseHandle(HANDLE handle);
 // path in FIXWATCH_COMn when that is set, else /dev/ttyS<n-1>; any other name
 // is a path already.
 std::string posix_device_path(const std::string& win32_name);
+
+// The receiver's port when none is named: the first of the devices that USB,
+// Bluetooth and GPIO receivers appear as (receiver_search.cpp), or "" while
+// there is none. Says on standard error what it found when that changes.
+std::string find_receiver_port();
 #endif

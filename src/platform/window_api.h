@@ -105,6 +105,7 @@ struct PIXELFORMATDESCRIPTOR {
 
 #define VK_ESCAPE 0x1B
 #define PM_REMOVE 0x0001
+#define QS_ALLINPUT 0x04FFu
 #define CS_OWNDC 0x0020
 #define WS_POPUPWINDOW 0x80880000u
 #define WS_DLGFRAME 0x00400000u
@@ -135,6 +136,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
                      LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
+                                DWORD milliseconds, DWORD wake_mask);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exit_code);

@@ -3,7 +3,8 @@
 // - one posted-message queue for the thread; PeekMessageA takes at most one
 //   message and never waits, pumping FLTK's pending events into the queue
 //   when nothing matching is queued; WM_QUIT comes last, once the queue is
-//   empty, as on Windows;
+//   empty, as on Windows; MsgWaitForMultipleObjects, with no handles, waits
+//   for the next event or the time-out;
 // - a window is an FLTK window holding a menu bar built from the window's
 //   menu and, below it, a GL area of the size given to CreateWindowExA: FLTK
 //   cannot know the window manager's frame, so the size is the drawing
@@ -404,6 +405,13 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
         return TRUE;
     }
     return FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
+{
+    if (queue.empty() && !quit_posted && fl_display)
+        Fl::wait(milliseconds / 1000.0);
+    return 0;
 }
 
 BOOL TranslateMessage(const MSG*)

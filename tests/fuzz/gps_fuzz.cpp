@@ -1,5 +1,5 @@
 // Received bytes, cut into lines as the serial port cuts them, through the
-// decoder and the derivation; the derived fields must agree with the texts
+// sentence check, the decoder and the derivation; the derived fields must agree with the texts
 // whatever the bytes were.
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string::npos)
             end = received.size();
         const std::size_t length = std::min(end - start, max_line_length);
-        gps.decode_line(received.substr(start, length));
+        const std::string line = received.substr(start, length);
+        const bool valid = is_valid_sentence(line);
+        check(!valid || line[0] == '$');
+        gps.decode_line(line);
         start += length + (length == end - start ? 1 : 0);
     }
     gps.derive();

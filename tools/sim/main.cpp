@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,16 +20,30 @@ namespace {
 volatile bool stop_requested = false;
 
 const char usage[] =
-    "usage: fixwatch-sim [--link PATH | --device PATH] [--faults | --replay FILE [--loop]]\n"
+    "usage: fixwatch-sim [--link PATH | --device PATH] [--baud N] [--talker XX]\n"
+    "                    [--faults | --replay FILE [--loop]]\n"
     "\n"
-    "Behaves like a GPS receiver on a serial line at 4800 baud: each second it\n"
-    "sends GGA, GSA, GSV and RMC sentences, paced as the line delivers them.\n"
+    "Behaves like a GPS receiver on a serial line, at 4800 baud unless --baud\n"
+    "says otherwise: each second it sends GGA, GSA, GSV and RMC sentences,\n"
+    "paced as the line delivers them.\n"
     "\n"
     "Where it sends:\n"
     "  (default)       a pseudo-terminal behind the link /tmp/fixwatch-sim/COM5;\n"
     "                  point Fixwatch at it with FIXWATCH_COM5=/tmp/fixwatch-sim/COM5\n"
     "  --link PATH     the same, behind another link path\n"
-    "  --device PATH   a real serial port, opened for writing at 4800 8N1\n"
+    "  --device PATH   a real serial port, opened for writing at 8N1 and the\n"
+    "                  speed of --baud\n"
+    "\n"
+    "How it sends:\n"
+    "  --baud N        the line's speed: 4800 (default), 9600, 19200, 38400,\n"
+    "                  57600, 115200 or 230400 baud. On the pseudo-terminal, a\n"
+    "                  reader that sets another speed gets what its serial port\n"
+    "                  would receive from this one: garbage, never a sentence.\n"
+    "                  Each speed the reader sets is reported on standard\n"
+    "                  output as \"reader at N baud\"\n"
+    "  --talker XX     the talker of the GGA, GSA and RMC sentences: two capital\n"
+    "                  letters, GP (default) or e.g. GN for a receiver that\n"
+    "                  combines satellite systems; GSV stays GP\n"
     "\n"
     "What it sends:\n"
     "  (default)       a two-minute voyage, looped: across the equator and the\n"
@@ -54,7 +69,28 @@ struct options {
     std::string replay;
     bool loop = false;
     bool faults = false;
+    long baud = 4800;
+    std::string talker = "GP";
 };
+
+const long receiver_speeds[] = {4800, 9600, 19200, 38400, 57600, 115200, 230400};
+
+bool read_baud(const std::string& text, long& baud)
+{
+    for (long speed : receiver_speeds) {
+        if (text == std::to_string(speed)) {
+            baud = speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_talker(const std::string& text)
+{
+    return text.size() == 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+           std::isupper(static_cast<unsigned char>(text[1]));
+}
 
 void request_stop(int)
 {
@@ -76,6 +112,10 @@ bool parse(int argc, char** argv, options& chosen)
             chosen.loop = true;
         else if (argument == "--faults")
             chosen.faults = true;
+        else if (argument == "--baud" && has_value && read_baud(argv[i + 1], chosen.baud))
+            ++i;
+        else if (argument == "--talker" && has_value && is_talker(argv[i + 1]))
+            chosen.talker = argv[++i];
         else
             return false;
     }
@@ -99,7 +139,7 @@ std::string capture_stream(const std::string& path)
 }
 
 // One burst a second, each starting on its second unless the one before ran
-// over (a long line of noise takes several seconds at 4800 baud).
+// over (a long line of noise takes seconds at 4800 baud).
 template <typename Burst> void every_second(Burst burst)
 {
     auto next = std::chrono::steady_clock::now();
@@ -111,21 +151,21 @@ template <typename Burst> void every_second(Burst burst)
     }
 }
 
-void run_voyage(line& out)
+void run_voyage(line& out, const std::string& talker)
 {
-    every_second([&out](int second) {
+    every_second([&](int second) {
         std::string bytes;
-        for (const std::string& s : second_of(voyage_at(second)))
+        for (const std::string& s : second_of(voyage_at(second), talker))
             bytes += s;
         out.send(bytes, stop_requested);
     });
 }
 
-void run_faults(line& out, bool can_hang_up)
+void run_faults(line& out, bool can_hang_up, const std::string& talker)
 {
     bool down = false;
     every_second([&](int second) {
-        const fault_second fault = faults_at(second);
+        const fault_second fault = faults_at(second, talker);
         if (fault.link_down != down && can_hang_up) {
             if (fault.link_down)
                 out.hang_up();
@@ -148,11 +188,11 @@ void run_replay(line& out, const std::string& path, bool loop)
 std::unique_ptr<line> open_line(const options& chosen)
 {
     if (!chosen.device.empty())
-        return line::on_device(chosen.device);
+        return line::on_device(chosen.device, chosen.baud);
     const std::string::size_type slash = chosen.link.rfind('/');
     if (slash != std::string::npos && slash > 0)
         mkdir(chosen.link.substr(0, slash).c_str(), 0755);
-    return std::unique_ptr<line>(new line(chosen.link));
+    return std::unique_ptr<line>(new line(chosen.link, chosen.baud));
 }
 
 }  // namespace
@@ -181,9 +221,9 @@ int main(int argc, char** argv)
         if (!chosen.replay.empty())
             run_replay(*out, chosen.replay, chosen.loop);
         else if (chosen.faults)
-            run_faults(*out, chosen.device.empty());
+            run_faults(*out, chosen.device.empty(), chosen.talker);
         else
-            run_voyage(*out);
+            run_voyage(*out, chosen.talker);
     } catch (const std::exception& failure) {
         std::cerr << "fixwatch-sim: " << failure.what() << "\n";
         return 1;

@@ -44,31 +44,34 @@ std::string position_of(const fix& f)
            (f.longitude >= 0 ? ",E" : ",W");
 }
 
-std::string gga(const fix& f)
+std::string gga(const fix& f, const std::string& talker)
 {
     if (!f.valid)
-        return sentence("GPGGA," + time_of(f) + ",,,,,0,00,99.9,,M,,M,,");
-    return sentence("GPGGA," + time_of(f) + "," + position_of(f) + ",1,08,0.9,12.3,M,45.6,M,,");
+        return sentence(talker + "GGA," + time_of(f) + ",,,,,0,00,99.9,,M,,M,,");
+    return sentence(talker + "GGA," + time_of(f) + "," + position_of(f) +
+                    ",1,08,0.9,12.3,M,45.6,M,,");
 }
 
-std::string gsa(const fix& f)
+std::string gsa(const fix& f, const std::string& talker)
 {
     if (!f.valid)
-        return sentence("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
-    return sentence("GPGSA,A,3,04,05,09,12,17,20,24,28,,,,,1.8,0.9,1.5");
+        return sentence(talker + "GSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
+    return sentence(talker + "GSA,A,3,04,05,09,12,17,20,24,28,,,,,1.8,0.9,1.5");
 }
 
+// Satellites in view are listed per constellation even by a receiver that
+// combines several under another talker, and these are GPS satellites.
 std::vector<std::string> gsv()
 {
     return {sentence("GPGSV,2,1,08,04,62,284,44,05,41,061,42,09,17,318,38,12,55,143,45"),
             sentence("GPGSV,2,2,08,17,08,202,31,20,33,096,40,24,26,247,39,28,12,031,36")};
 }
 
-std::string rmc(const fix& f)
+std::string rmc(const fix& f, const std::string& talker)
 {
     if (!f.valid)
-        return sentence("GPRMC," + time_of(f) + ",V,,,,,,," + date_of(f) + ",,,N");
-    return sentence("GPRMC," + time_of(f) + ",A," + position_of(f) +
+        return sentence(talker + "RMC," + time_of(f) + ",V,,,,,,," + date_of(f) + ",,,N");
+    return sentence(talker + "RMC," + time_of(f) + ",A," + position_of(f) +
                     format(",%05.1f,%05.1f,", f.speed_kn, f.course) + date_of(f) + ",,,A");
 }
 
@@ -103,12 +106,12 @@ std::string sentence(const std::string& body)
     return "$" + body + format("*%02X\r\n", nmea_checksum(body));
 }
 
-std::vector<std::string> second_of(const fix& f)
+std::vector<std::string> second_of(const fix& f, const std::string& talker)
 {
-    std::vector<std::string> sentences = {gga(f), gsa(f)};
+    std::vector<std::string> sentences = {gga(f, talker), gsa(f, talker)};
     for (const std::string& s : gsv())
         sentences.push_back(s);
-    sentences.push_back(rmc(f));
+    sentences.push_back(rmc(f, talker));
     return sentences;
 }
 
@@ -138,24 +141,24 @@ fix voyage_at(int second)
     return f;
 }
 
-fault_second faults_at(int second)
+fault_second faults_at(int second, const std::string& talker)
 {
     const int t = second % fault_cycle_seconds;
     fix f = voyage_at(second);
     if (t >= 12 && t < 16)
         return {"", true};
     if (t == 6)
-        return {gga(f) + garbage() + gsa(f) + garbage() + rmc(f), false};
+        return {gga(f, talker) + garbage() + gsa(f, talker) + garbage() + rmc(f, talker), false};
     if (t == 8) {
         f.valid = false;
-        return {joined(second_of(f)), false};
+        return {joined(second_of(f, talker)), false};
     }
     if (t == 10) {
-        std::string glued = gga(f);
+        std::string glued = gga(f, talker);
         glued.pop_back();  // the line feed lost: the RMC follows on the same line
-        return {glued + rmc(f), false};
+        return {glued + rmc(f, talker), false};
     }
     if (t == 21)
-        return {endless_line() + "\r\n" + rmc(f), false};
-    return {joined(second_of(f)), false};
+        return {endless_line() + "\r\n" + rmc(f, talker), false};
+    return {joined(second_of(f, talker)), false};
 }

@@ -18,9 +18,11 @@ struct fix {
 // "$" + body + "*" + checksum, ended by CR LF.
 std::string sentence(const std::string& body);
 
-// The sentences of one second: GGA, GSA, two GSV and RMC. A fix that is not
-// valid gives the empty fields of a receiver still searching.
-std::vector<std::string> second_of(const fix& f);
+// The sentences of one second: GGA, GSA, two GSV and RMC; all but the GSV
+// from `talker` ("GP" for a GPS receiver, "GN" for one that combines several
+// satellite systems). A fix that is not valid gives the empty fields of a
+// receiver still searching.
+std::vector<std::string> second_of(const fix& f, const std::string& talker);
 
 // The voyage: a two-minute loop around the point where the equator meets
 // the 180° meridian, through all four hemisphere pairs, the course turning
@@ -29,11 +31,11 @@ std::vector<std::string> second_of(const fix& f);
 const int voyage_seconds = 120;
 fix voyage_at(int second);
 
-// One second of the fault scenario: its bytes, and whether the link is down
-// for that second instead.
+// One second of the fault scenario, its sentences from `talker`: its bytes,
+// and whether the link is down for that second instead.
 struct fault_second {
     std::string bytes;
     bool link_down;
 };
 const int fault_cycle_seconds = 30;
-fault_second faults_at(int second);
+fault_second faults_at(int second, const std::string& talker);

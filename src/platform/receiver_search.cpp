@@ -1,0 +1,92 @@
+// The search for a receiver when no port is named, over the device names
+// that receivers get on Linux:
+// - serial/by-id/*: every USB serial device, named by maker and serial
+//   number, so the same receiver keeps its name;
+// - rfcomm*: a Bluetooth receiver's serial link;
+// - ttyACM*: a receiver that speaks USB itself;
+// - ttyUSB*: a receiver behind a USB-to-serial adapter;
+// - serial0: the Raspberry Pi's GPIO UART, where GPS HATs sit; it exists only
+//   where the user has turned that UART on.
+#include "platform/receiver_search.h"
+
+#include "platform/port_report.h"
+#include "platform/serial_api.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char device_root[] = "/dev";
+
+const char* const numbered_prefixes[] = {"rfcomm", "ttyACM", "ttyUSB"};
+
+std::vector<std::string> entries_of(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    return names;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// ttyUSB2 before ttyUSB10.
+bool in_number_order(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string first_by_id(const std::string& root)
+{
+    const std::string folder = root + "/serial/by-id";
+    std::vector<std::string> names = entries_of(folder);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (exists(folder + "/" + name))
+            return folder + "/" + name;
+    return "";
+}
+
+std::string first_numbered(const std::string& root, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : entries_of(root))
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            names.push_back(name);
+    if (names.empty())
+        return "";
+    return root + "/" + *std::min_element(names.begin(), names.end(), in_number_order);
+}
+
+}  // namespace
+
+std::string find_receiver_device(const std::string& root)
+{
+    std::string found = first_by_id(root);
+    for (const char* prefix : numbered_prefixes)
+        if (found.empty())
+            found = first_numbered(root, prefix);
+    if (found.empty() && exists(root + "/serial0"))
+        found = root + "/serial0";
+    return found;
+}
+
+std::string find_receiver_port()
+{
+    const std::string found = find_receiver_device(device_root);
+    report_receiver_search(found);
+    return found;
+}

@@ -1,0 +1,98 @@
+// The search for a receiver when no port is named, over device folders made
+// for each case, and over the real /dev.
+#include "platform/receiver_search.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/serial_api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A device folder holding the names given; "serial/by-id/x -> ../../y" is a
+// link, anything else an empty file.
+class device_folder {
+public:
+    explicit device_folder(const std::vector<std::string>& names)
+    {
+        char pattern[] = "/tmp/fixwatch-dev-XXXXXX";
+        root_ = mkdtemp(pattern);
+        fs::create_directories(root_ + "/serial/by-id");
+        for (const std::string& name : names) {
+            const std::string::size_type arrow = name.find(" -> ");
+            if (arrow == std::string::npos)
+                close(open((root_ + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600));
+            else
+                fs::create_symlink(name.substr(arrow + 4), root_ + "/" + name.substr(0, arrow));
+        }
+    }
+    ~device_folder() { fs::remove_all(root_); }
+    device_folder(const device_folder&) = delete;
+    device_folder& operator=(const device_folder&) = delete;
+
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+struct search_case {
+    const char* name;
+    std::vector<std::string> devices;
+    std::string found;  // below the folder, or "" for none
+};
+
+const search_case search_cases[] = {
+    {"nothing", {}, ""},
+    {"serial_ports_of_every_pc", {"ttyS0", "ttyS4", "tty1", "console"}, ""},
+    {"usb_receiver", {"ttyS0", "ttyACM0"}, "ttyACM0"},
+    {"bluetooth_before_usb", {"ttyUSB0", "ttyACM0", "rfcomm1"}, "rfcomm1"},
+    {"speaking_usb_before_an_adapter", {"ttyUSB0", "ttyACM3"}, "ttyACM3"},
+    {"in_number_order", {"ttyUSB10", "ttyUSB2", "ttyUSB11"}, "ttyUSB2"},
+    {"names_that_only_start_alike", {"ttyACM", "ttyACMx", "rfcomm-tool", "ttyUSB7"}, "ttyUSB7"},
+    {"gpio_uart_last", {"serial0", "ttyAMA0"}, "serial0"},
+    {"gpio_uart_after_usb", {"serial0", "ttyUSB0"}, "ttyUSB0"},
+    {"by_id_first_and_sorted",
+     {"ttyACM0", "ttyUSB1", "serial/by-id/usb-Serial_Adapter-if00-port0 -> ../../ttyUSB1",
+      "serial/by-id/usb-GNSS_Receiver-if00 -> ../../ttyACM0"},
+     "serial/by-id/usb-GNSS_Receiver-if00"},
+    {"by_id_link_to_nothing_passed_over",
+     {"ttyUSB0", "serial/by-id/usb-gone-if00 -> ../../ttyUSB9"},
+     "ttyUSB0"},
+};
+
+class ReceiverSearch : public testing::TestWithParam<search_case> {};
+
+TEST_P(ReceiverSearch, FindsTheFirstReceiverDevice)
+{
+    const device_folder folder(GetParam().devices);
+    const std::string expected =
+        GetParam().found.empty() ? "" : folder.root() + "/" + GetParam().found;
+    EXPECT_EQ(find_receiver_device(folder.root()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReceiverSearch, testing::ValuesIn(search_cases),
+                         [](const testing::TestParamInfo<search_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ReceiverSearchOnThisMachine, LooksInDev)
+{
+    const std::string found = find_receiver_port();
+    EXPECT_EQ(found, find_receiver_device("/dev"));
+    if (!found.empty()) {
+        EXPECT_EQ(found.compare(0, 5, "/dev/"), 0) << found;
+    }
+}
+
+}  // namespace
