@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <iterator>
 
+#ifndef _WIN32
+#include "net/network_source.h"
+#endif
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -177,6 +181,17 @@ void gps_device::gps_update()
     if (source.port.empty())
         port_name = find_receiver_port();
     connected = false;
+#ifndef _WIN32
+    if (is_network_source(port_name)) {
+        if (!network)
+            network = std::make_shared<network_source>(port_name);
+        connected = network->open();
+        if (connected)
+            read_network_sentences();
+        derive();
+        return;
+    }
+#endif
     if (!port_name.empty()) {
         port = new serial_port(false, port_name, line_speed);
         connected = port->ready;
@@ -219,6 +234,19 @@ void gps_device::read_sentences()
             return;
     }
 }
+
+#ifndef _WIN32
+// As from a serial port, but without a speed to find: each get() waits at
+// most half a second, so a silent source ends the update when a silent port
+// does.
+void gps_device::read_network_sentences()
+{
+    const clock_type::time_point give_up = clock_type::now() + longest_update;
+    for (int pass = 0; pass < max_lines_per_update && clock_type::now() < give_up; ++pass)
+        if (decode_line(network->get()))
+            return;
+}
+#endif
 
 // The speed the search starts at goes without saying.
 void gps_device::keep_speed()

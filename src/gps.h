@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial.h"
+
+class network_source;
 
 // Where the receiver's NMEA text comes from: a port by name, or none named
 // (look for the receiver); a line speed, or none (find the receiver's).
@@ -21,6 +24,10 @@ const unsigned long find_the_speed = 0;
 class gps_device {
 public:
     serial_port* port;
+    // A port name of the GPS daemon, a TCP server or UDP datagrams (on
+    // POSIX systems): that source, opened at the first update and kept open
+    // from one to the next.
+    std::shared_ptr<network_source> network;
     std::string port_name;
     std::string second_port_name;
     bool north;
@@ -81,6 +88,7 @@ public:
 private:
     void decode(const std::vector<std::string>& fields);
     void read_sentences();
+    void read_network_sentences();
     void keep_speed();
     void try_next_speed();
 };

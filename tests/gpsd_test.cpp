@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -86,28 +87,67 @@ TEST(Daemon, PassesTheCapturesSentencesAndNoReportsOfItsOwn)
     EXPECT_EQ(errors.lines(), std::vector<std::string>{said(name, "connected")});
 }
 
-// The receiver decodes what the daemon passes: a $GPRMC of the capture,
-// field for field as the capture's own line gives them.
-TEST(Daemon, ReceiverDecodesTheCapturesFixes)
+// Each $GPRMC fix of the capture by its time, as the receiver decodes the
+// capture's own line.
+std::map<std::string, gps_device> fixes_of(const std::string& capture)
+{
+    std::map<std::string, gps_device> fixes;
+    for (const std::string& sentence : sentences_of(capture)) {
+        gps_device fix("", "");
+        if (fix.decode_line(sentence + "\r"))
+            fixes.emplace(fix.time_field, fix);
+    }
+    return fixes;
+}
+
+// The receiver made from the daemon's name, as the program makes it from
+// --port: update after update it shows the capture's fixes, field for
+// field, and they move on.
+TEST(Daemon, ReceiverShowsTheCapturesFixes)
 {
     gpsfake_process daemon({first_capture});
-    network_source source("gpsd://" + daemon.address());
-    ASSERT_TRUE(source.open());
-    gps_device through_daemon("", "");
-    std::string line;
-    for (int read = 0; read < 200 && !through_daemon.decode_line(line = source.get()); ++read) {
+    const std::map<std::string, gps_device> fixes = fixes_of(first_capture);
+    gps_device receiver(gps_source{"gpsd://" + daemon.address(), find_the_speed});
+    std::set<std::string> times;
+    for (int update = 0; update < 20 && times.size() < 3; ++update) {
+        receiver.gps_update();
+        ASSERT_TRUE(receiver.connected);
+        if (receiver.time_field.empty())
+            continue;
+        times.insert(receiver.time_field);
+        ASSERT_TRUE(fixes.count(receiver.time_field)) << receiver.time_field;
+        const gps_device& fix = fixes.at(receiver.time_field);
+        EXPECT_EQ(receiver.lat_field, fix.lat_field);
+        EXPECT_EQ(receiver.lon_field, fix.lon_field);
+        EXPECT_EQ(receiver.speed_text, fix.speed_text);
+        EXPECT_EQ(receiver.course_text, fix.course_text);
+        EXPECT_EQ(receiver.date_field, fix.date_field);
     }
-    ASSERT_EQ(line.rfind("$GPRMC,", 0), 0u) << line;
-    if (line.back() == '\r')
-        line.pop_back();
-    ASSERT_TRUE(sentences_of(first_capture).count(line)) << line;
-    gps_device direct("", "");
-    direct.decode_line(line);
-    EXPECT_EQ(through_daemon.time_field, direct.time_field);
-    EXPECT_EQ(through_daemon.lat_field, direct.lat_field);
-    EXPECT_EQ(through_daemon.lon_field, direct.lon_field);
-    EXPECT_EQ(through_daemon.ns_hemisphere, "Southern Hemisphere");
-    EXPECT_EQ(through_daemon.ew_hemisphere, "Eastern Hemisphere");
+    EXPECT_EQ(times.size(), 3u);
+}
+
+// A daemon that is not there, or that stops: the receiver goes on, not
+// connected, with the last fix it showed.
+TEST(Daemon, ReceiverWithoutTheDaemonIsNotConnectedAndKeepsItsFix)
+{
+    const refusing_port nothing_there;
+    gps_device absent(gps_source{"gpsd://" + nothing_there.address(), find_the_speed});
+    absent.gps_update();
+    EXPECT_FALSE(absent.connected);
+
+    gpsfake_process daemon({first_capture});
+    gps_device receiver(gps_source{"gpsd://" + daemon.address(), find_the_speed});
+    for (int update = 0; update < 20 && receiver.time_field.empty(); ++update)
+        receiver.gps_update();
+    ASSERT_FALSE(receiver.time_field.empty());
+    daemon.stop();
+    std::string last_time;
+    for (int update = 0; update < 20 && receiver.connected; ++update) {
+        last_time = receiver.time_field;
+        receiver.gps_update();
+    }
+    EXPECT_FALSE(receiver.connected);
+    EXPECT_EQ(receiver.time_field, last_time);
 }
 
 // Two receivers behind one daemon: a device path after the port reads one
@@ -115,9 +155,7 @@ TEST(Daemon, ReceiverDecodesTheCapturesFixes)
 TEST(Daemon, DevicePathPicksOneReceiverOfSeveral)
 {
     gpsfake_process daemon({first_capture, second_capture});
-    std::vector<std::string> devices;
-    for (int attempt = 0; attempt < 20 && devices.size() < 2; ++attempt)
-        devices = daemon.devices();
+    const std::vector<std::string> devices = daemon.devices();
     ASSERT_EQ(devices.size(), 2u);
     const std::set<std::string> first = sentences_of(first_capture),
                                 second = sentences_of(second_capture);

@@ -47,8 +47,10 @@ int connect_to(int port)
     return -1;
 }
 
-// What the daemon says on a new connection within `wait`, after `request`.
-std::string converse(int port, const std::string& request, std::chrono::milliseconds wait)
+// What the daemon says on a new connection after `request`, up to the end of
+// the line that holds `last`, or within `wait`.
+std::string converse(int port, const std::string& request, const std::string& last,
+                     std::chrono::milliseconds wait)
 {
     const int fd = connect_to(port);
     if (fd < 0)
@@ -67,6 +69,9 @@ std::string converse(int port, const std::string& request, std::chrono::millisec
         if (count <= 0)
             break;
         answer.append(bytes, static_cast<std::size_t>(count));
+        const std::string::size_type found = answer.find(last);
+        if (found != std::string::npos && answer.find('\n', found) != std::string::npos)
+            break;
     }
     close(fd);
     return answer;
@@ -76,10 +81,23 @@ std::string converse(int port, const std::string& request, std::chrono::millisec
 
 gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
                                  const std::string& cycle_seconds)
-    : port_(free_tcp_port())
 {
-    std::vector<std::string> arguments = {"gpsfake", "-q",         "-P", std::to_string(port_),
-                                          "-c",      cycle_seconds};
+    // A port found free may be taken by another test before the daemon
+    // binds it; the daemon then ends, and another port is tried.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (start(captures, cycle_seconds))
+            return;
+    throw std::runtime_error("gpsfake did not start its daemon");
+}
+
+bool gpsfake_process::start(const std::vector<std::string>& captures,
+                            const std::string& cycle_seconds)
+{
+    port_ = free_tcp_port();
+    // -n: the daemon reads its devices from the start, as one started at
+    // boot does, not only while a client watches.
+    std::vector<std::string> arguments = {
+        "gpsfake", "-n", "-q", "-P", std::to_string(port_), "-c", cycle_seconds};
     arguments.insert(arguments.end(), captures.begin(), captures.end());
     group_ = fork();
     if (group_ == 0) {
@@ -101,21 +119,22 @@ gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
         _exit(127);
     }
     setpgid(group_, group_);
+    // Ready once the daemon answers with every capture's device.
     const auto limit = std::chrono::steady_clock::now() + 20s;
-    int probe;
-    while ((probe = connect_to(port_)) < 0) {
+    while (devices().size() < captures.size()) {
         if (std::chrono::steady_clock::now() > limit || waitpid(group_, nullptr, WNOHANG) != 0) {
             stop();
-            throw std::runtime_error("gpsfake did not start its daemon");
+            return false;
         }
         std::this_thread::sleep_for(50ms);
     }
-    close(probe);
+    return true;
 }
 
 std::vector<std::string> gpsfake_process::devices() const
 {
-    const std::string answer = converse(port_, "?WATCH={\"enable\":true}\n", 1500ms);
+    const std::string answer =
+        converse(port_, "?WATCH={\"enable\":true}\n", "\"class\":\"DEVICES\"", 1500ms);
     const std::regex path("\"class\":\"DEVICE\",\"path\":\"([^\"]+)\"");
     std::vector<std::string> paths;
     for (auto match = std::sregex_iterator(answer.begin(), answer.end(), path);

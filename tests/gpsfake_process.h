@@ -22,13 +22,15 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
     // The daemon's devices, the pseudo-terminals it reads, from its answer to
-    // a watch request.
+    // a watch request; one for each capture once the constructor has returned.
     std::vector<std::string> devices() const;
 
     // Ends daemon and harness, as a daemon that stops mid-stream.
     void stop();
 
 private:
-    int port_;
-    pid_t group_;
+    bool start(const std::vector<std::string>& captures, const std::string& cycle_seconds);
+
+    int port_ = -1;
+    pid_t group_ = -1;
 };

@@ -5,6 +5,8 @@
 #include "net/network_name.h"
 #include "net/network_source.h"
 
+#include <atomic>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gps.h"
 #include "loopback_server.h"
 #include "stderr_capture.h"
 
@@ -308,6 +311,48 @@ TEST(UdpSource, DatagramsOfSeveralSentencesOnTheLoopbackOrEveryAddress)
         source.close();
         EXPECT_EQ(errors.lines(), std::vector<std::string>{said(name, "listening")});
     }
+}
+
+// The receiver made from a network name, as the program makes it from
+// --port: it shows the fix that a TCP server or a datagram sends, and is not
+// connected when nothing answers.
+TEST(NetworkReceiver, ShowsTheFixSentOverTcpAndUdpAndNotConnectedWhenRefused)
+{
+    gps_device expected("", "");
+    ASSERT_TRUE(expected.decode_line(fix_line));
+
+    loopback_server server([](int client) {
+        if (send_all(client, "$GPGGA,123519,4807.038,N\r\n" + fix_line + "\n"))
+            wait_for_close(client);
+    });
+    gps_device over_tcp(gps_source{"tcp://" + server.address(), find_the_speed});
+    over_tcp.gps_update();
+    EXPECT_TRUE(over_tcp.connected);
+    EXPECT_EQ(over_tcp.lat_field, expected.lat_field);
+    EXPECT_EQ(over_tcp.lon_field, expected.lon_field);
+
+    // Datagrams sent before the receiver listens are lost: they go on until
+    // one is read.
+    const int port = free_udp_port();
+    gps_device over_udp(gps_source{"udp://:" + std::to_string(port), find_the_speed});
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        while (!done) {
+            send_datagram(port, "$GPGSA,A,3\r\n" + fix_line + "\n");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    over_udp.gps_update();
+    done = true;
+    sender.join();
+    EXPECT_TRUE(over_udp.connected);
+    EXPECT_EQ(over_udp.lat_field, expected.lat_field);
+
+    const refusing_port nothing_there;
+    gps_device refused(gps_source{"tcp://" + nothing_there.address(), find_the_speed});
+    refused.gps_update();
+    EXPECT_FALSE(refused.connected);
+    EXPECT_EQ(refused.kn_text, "0.00");
 }
 
 }  // namespace

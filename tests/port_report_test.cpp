@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,7 +268,7 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
         const int holder = open(receiver.path().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
         ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
         receiver.send_line(fix_sentence);
-        const int waiting = static_cast<int>(std::strlen(fix_sentence)) + 2;
+        const int waiting = static_cast<int>(fix_sentence.size()) + 2;
         ASSERT_TRUE(wait_until([&] { return receiver.pending() == waiting; }));
         polling_process poller(receiver.path(), test.user);
         poller.frames(2);
@@ -287,10 +286,8 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
 // mode; the test puts its tty there, as the daemon does with a real one.
 TEST(PortReport, TtyHeldByTheGpsDaemonPointsToReadingThroughIt)
 {
-    gpsfake_process daemon({FIXWATCH_CORPUS_DIR "/bu353s4.log"});
-    std::vector<std::string> devices;
-    for (int attempt = 0; attempt < 20 && devices.empty(); ++attempt)
-        devices = daemon.devices();
+    gpsfake_process daemon({FIXWATCH_CORPUS_DIR "/receivers/bu353s4.log"});
+    const std::vector<std::string> devices = daemon.devices();
     ASSERT_EQ(devices.size(), 1u);
     const int tty = open(devices[0].c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     ASSERT_EQ(ioctl(tty, TIOCEXCL), 0);
