@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "gpsfake_process.h"
+#include "loopback_server.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentences.h"
@@ -154,12 +156,13 @@ protected:
     // Starts the program in a directory of its own, with or without the
     // icon file beside it, and returns its window once it is on screen. The
     // receiver is the feeder unless another port is given.
-    window_box start(bool with_icon, const char* port = nullptr)
+    window_box start(bool with_icon, const char* port = nullptr,
+                     const std::vector<std::string>& arguments = {})
     {
         if (with_icon)
             std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
         program_ = std::make_unique<running_program>(FIXWATCH_EXE, directory_,
-                                                     port ? port : feeder_.path());
+                                                     port ? port : feeder_.path(), arguments);
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
         return window;
@@ -188,6 +191,31 @@ protected:
 
     int exit_code() { return program_->exit_code(20s); }
 
+    // Whether the drawing area comes to show the reference frame: the
+    // marker, the link caption and the frame as a whole.
+    testing::AssertionResult comes_to_show(const window_box& area,
+                                           const std::vector<unsigned char>& reference)
+    {
+        const box marker = marker_box();
+        const box caption = {caption_x, caption_y, caption_width, caption_height};
+        double marker_mismatch = 1;
+        double caption_mismatch = 1;
+        double frame_mismatch = 1;
+        const bool shown = eventually(
+            [&] {
+                const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
+                marker_mismatch = mismatch(shot, reference, marker);
+                caption_mismatch = mismatch(shot, reference, caption);
+                frame_mismatch = mismatch(shot, reference);
+                return marker_mismatch < 0.02 && caption_mismatch < 0.02 && frame_mismatch < 0.01;
+            },
+            30s);
+        if (shown)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "marker " << marker_mismatch << ", caption "
+                                           << caption_mismatch << ", frame " << frame_mismatch;
+    }
+
     static virtual_display* display_;
     sentence_feeder feeder_{fed_sentence};
     std::string directory_;
@@ -211,7 +239,6 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     const window_box area = drawing_area(window);
     ASSERT_EQ(area.width, screen_width);
     const box marker = marker_box();
-    const box caption = {caption_x, caption_y, caption_width, caption_height};
     // The marker is drawn in red: a match in its box is a match of the ring.
     int red = 0;
     for (int y = marker.y; y < marker.y + marker.height; ++y) {
@@ -224,23 +251,43 @@ TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
     }
     ASSERT_GT(red, 0);
 
-    double marker_mismatch = 1;
-    double caption_mismatch = 1;
-    double frame_mismatch = 1;
-    const bool shown = eventually(
-        [&] {
-            const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
-            marker_mismatch = mismatch(shot, reference, marker);
-            caption_mismatch = mismatch(shot, reference, caption);
-            frame_mismatch = mismatch(shot, reference);
-            return marker_mismatch < 0.02 && caption_mismatch < 0.02 && frame_mismatch < 0.01;
-        },
-        30s);
-    EXPECT_TRUE(shown) << "marker " << marker_mismatch << ", caption " << caption_mismatch
-                       << ", frame " << frame_mismatch;
+    EXPECT_TRUE(comes_to_show(area, reference));
 
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
+}
+
+// The fed fix from the network, the source named with --port: through the
+// real GPS daemon (gpsfake plays a capture of that sentence), from a TCP
+// server and from UDP datagrams.
+TEST_F(Application, ShowsTheFixReadFromTheNetwork)
+{
+    const std::string capture = directory_ + "/fed.log";
+    std::ofstream(capture) << fed_sentence << "\r\n" << fed_sentence << "\r\n";
+    gpsfake_process daemon({capture});
+    std::atomic<bool> done{false};
+    loopback_server server([&](int client) {
+        while (!done && send_all(client, fed_sentence + "\r\n"))
+            std::this_thread::sleep_for(50ms);
+    });
+    const int udp_port = free_udp_port();
+    std::thread sender([&] {
+        while (!done) {
+            send_datagram(udp_port, fed_sentence + "\r\n");
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const std::vector<unsigned char> reference =
+        reference_frame(fed_sentence, screen_width, screen_height);
+    for (const std::string& name : {"gpsd://" + daemon.address(), "tcp://" + server.address(),
+                                    "udp://127.0.0.1:" + std::to_string(udp_port)}) {
+        const window_box window = start(false, missing_port, {"--port", name});
+        EXPECT_TRUE(comes_to_show(drawing_area(window), reference)) << name;
+        press_key(window.id, "Escape");
+        EXPECT_EQ(exit_code(), 0) << name;
+    }
+    done = true;
+    sender.join();
 }
 
 TEST_F(Application, OtherKeysDoNotQuit)

@@ -274,7 +274,7 @@ void virtual_display::request_close(Window id)
 }
 
 running_program::running_program(const std::string& executable, const std::string& directory,
-                                 const std::string& port)
+                                 const std::string& port, std::vector<std::string> arguments)
 {
     // Everything the child needs is made before the fork: between fork and
     // exec only async-signal-safe calls are allowed.
@@ -288,13 +288,16 @@ running_program::running_program(const std::string& executable, const std::strin
     for (std::string& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
+    arguments.insert(arguments.begin(), executable);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(directory.c_str()) == 0)
-            execve(argv[0], argv, envp.data());
+            execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
 }

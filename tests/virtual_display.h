@@ -103,8 +103,9 @@ private:
 // the given device; killed if it is still running when this ends.
 class running_program {
 public:
+    // With `port` in FIXWATCH_COM5, and the arguments given.
     running_program(const std::string& executable, const std::string& directory,
-                    const std::string& port);
+                    const std::string& port, std::vector<std::string> arguments = {});
     ~running_program();
     running_program(const running_program&) = delete;
     running_program& operator=(const running_program&) = delete;
