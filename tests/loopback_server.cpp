@@ -48,6 +48,9 @@ loopback_server::loopback_server(std::function<void(int client)> serve, int port
 loopback_server::~loopback_server()
 {
     close(stop_[1]);
+    // No connection is taken from here on: one that a client makes meanwhile
+    // is refused, not left waiting in the queue.
+    shutdown(listener_, SHUT_RDWR);
     const int client = client_.load();
     if (client >= 0)
         shutdown(client, SHUT_RDWR);

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 #include "virtual_display.h"
@@ -74,6 +77,7 @@ public:
         kill(pid_, SIGKILL);
         exit_code();
     }
+    bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::string out() const { return contents(out_); }
     std::string err() const { return contents(err_); }
 
@@ -176,6 +180,47 @@ TEST(ProgramReport, FixwatchReadsThePortNamedOnTheCommandLine)
     fixwatch.stop();
     EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
               (std::vector<std::string>{"fixwatch: " + receiver.path() + ": opened"}));
+}
+
+// A TCP server that refuses, then comes and sends fixes, then goes: the
+// program goes on through all of it and says each change once.
+TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
+{
+    virtual_display display;
+    auto refusing = std::make_unique<refusing_port>();
+    const int port = refusing->port();
+    const std::string name = "tcp://" + refusing->address();
+    started_program fixwatch({FIXWATCH_EXE, "--port", name});
+    const auto said = [&](const std::string& state) {
+        return eventually(
+            [&] { return fixwatch.err().find(name + ": " + state) != std::string::npos; }, 60s);
+    };
+    ASSERT_TRUE(said("cannot connect: refused"));
+
+    refusing.reset();
+    auto server = std::make_unique<loopback_server>(
+        [](int client) {
+            while (send_all(client, fed_sentence + "\r\n"))
+                std::this_thread::sleep_for(50ms);
+        },
+        port);
+    ASSERT_TRUE(said("connected"));
+    server.reset();
+    ASSERT_TRUE(said("lost: the server closed the connection"));
+    // The next try after the loss finds the port closed.
+    const auto refused_again = [&] {
+        return lines_starting(fixwatch.err(), "fixwatch: ").size() == 4;
+    };
+    EXPECT_TRUE(eventually(refused_again, 60s));
+    EXPECT_TRUE(fixwatch.running());
+    fixwatch.stop();
+    EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
+              (std::vector<std::string>{
+                  "fixwatch: " + name + ": cannot connect: refused",
+                  "fixwatch: " + name + ": connected",
+                  "fixwatch: " + name + ": lost: the server closed the connection",
+                  "fixwatch: " + name + ": cannot connect: refused",
+              }));
 }
 
 }  // namespace
