@@ -2,7 +2,8 @@
 # Fixwatch beside the usual GPS display clients on one private X server, fed
 # the same receiver capture: Debian's gpsd reads the pseudo-terminal that
 # plays the receiver and serves xgps (the GTK dashboard) and xgpsspeed (the
-# GTK speedometer). The programs take turns for three rounds; the table gives
+# GTK speedometer), and Fixwatch a second time, reading through the daemon
+# with --port gpsd://. The programs take turns for three rounds; the table gives
 # medians, 90th percentiles and the ratios of the medians against xgps.
 #
 #   bash bench/run.sh [BUILD_DIR]
@@ -12,8 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-# The peers are installed for this benchmark only.
-install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}" gpsd gpsd-clients
+install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$(nproc)" --target fixwatch bench_latency >/dev/null
@@ -25,6 +25,10 @@ daemon_port=47917
 daemon="exec gpsd -N -n -b -S $daemon_port \"\$PORT\""
 
 programs=(--program Fixwatch "cd '$PWD/build-bench' && exec ./fixwatch" --content 1000 500 --idle)
+# The same program reading the same line through the daemon.
+programs+=(--program "Fixwatch (gpsd)"
+  "cd '$PWD/build-bench' && exec ./fixwatch --port gpsd://127.0.0.1:$daemon_port"
+  --daemon "$daemon" --content 1000 500)
 if (($# > 0)); then
   baseline=$(cd "$1" && pwd)
   programs+=(--program "Fixwatch (baseline)" "cd '$baseline' && exec ./fixwatch" --content 1000 500 --idle)

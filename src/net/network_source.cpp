@@ -1,6 +1,7 @@
 #include "net/network_source.h"
 
 #include "net/gpsd_source.h"
+#include "net/socket_io.h"
 #include "platform/port_report.h"
 
 namespace {
@@ -10,14 +11,9 @@ using clock = std::chrono::steady_clock;
 // As long as a serial port waits for a byte, so that a frame waits no
 // longer on a network source than on a silent port.
 const std::chrono::milliseconds wait_limit(500);
+// A server that refuses or cannot be reached is tried once a second, not at
+// every frame.
 const std::chrono::seconds retry_interval(1);
-
-int milliseconds_until(clock::time_point deadline)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <poll.h>
 
 #include <cerrno>
-#include <chrono>
 
 address_list look_up(const std::string& host, const std::string& port, int type,
                      std::string& failure)
@@ -34,15 +33,19 @@ address_list look_up(const std::string& host, const std::string& port, int type,
     return address_list(list);
 }
 
+int milliseconds_until(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 wait_result wait_for(int fd, short events, int timeout_ms)
 {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         pollfd request = {fd, events, 0};
-        const int result = poll(&request, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        const int result = poll(&request, 1, milliseconds_until(deadline));
         if (result < 0 && errno == EINTR)
             continue;
         if (result < 0)

@@ -4,6 +4,7 @@
 
 #include <netdb.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ using address_list = std::unique_ptr<addrinfo, address_list_deleter>;
 // for sockets of `type`; none, and `failure` says why, when the lookup fails.
 address_list look_up(const std::string& host, const std::string& port, int type,
                      std::string& failure);
+
+// What is left of the time until `deadline`, none when it has passed.
+int milliseconds_until(std::chrono::steady_clock::time_point deadline);
 
 enum class wait_result { ready, timed_out, failed };
 

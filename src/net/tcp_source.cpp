@@ -14,13 +14,6 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
-int milliseconds_until(clock::time_point deadline)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 std::string connect_failure(int error)
 {
     switch (error) {
