@@ -127,6 +127,18 @@ std::string held(const std::string& device)
     return text;
 }
 
+// The last state said of each port.
+std::string& last_state(const std::string& port)
+{
+    static std::map<std::string, std::string> last_states;
+    return last_states[port];
+}
+
+bool is_held(int error)
+{
+    return error == EBUSY || error == EWOULDBLOCK;
+}
+
 std::string open_failure(const std::string& device, int error)
 {
     switch (error) {
@@ -158,12 +170,10 @@ std::string open_failure(const std::string& device, int error)
 
 }  // namespace
 
-// The last state said of each port: the same state found again at the next
-// open is not said again.
+// The same state found again at the next open is not said again.
 void report_port_state(const std::string& port, const std::string& state)
 {
-    static std::map<std::string, std::string> last_states;
-    std::string& last = last_states[port];
+    std::string& last = last_state(port);
     if (last == state)
         return;
     last = state;
@@ -190,6 +200,11 @@ void report_opened(const std::string& device, int fd)
 
 void report_open_failure(const std::string& device, int error)
 {
+    // Looking through every process for the holder takes milliseconds: it is
+    // done when the port becomes held, not again at every frame it stays so.
+    const std::string held_prefix = "cannot open: held by ";
+    if (is_held(error) && last_state(device).compare(0, held_prefix.size(), held_prefix) == 0)
+        return;
     report_port_state(device, open_failure(device, error));
 }
 
