@@ -1,12 +1,59 @@
 // The cost of one receiver poll with a sentence waiting (open, set up, read,
-// decode, close), and of decoding one line without the port.
+// decode, close), the same through the GPS daemon, and of decoding one line
+// without the port.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "gps.h"
+#include "net/network_source.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 
 namespace {
+
+// A private port for the daemon, far from its own 2947.
+const char daemon_port[] = "47919";
+
+// The GPS daemon reading one line, as its replay harness gpsfake starts it
+// (in the foreground, reading from the start, never writing to the
+// receiver), until destroyed.
+class gps_daemon {
+public:
+    explicit gps_daemon(const std::string& line) : pid_(fork())
+    {
+        if (pid_ == 0) {
+            const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
+                                     ":/usr/local/sbin:/usr/sbin:/sbin";
+            setenv("PATH", path.c_str(), 1);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", daemon_port, line.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~gps_daemon()
+    {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    gps_daemon(const gps_daemon&) = delete;
+    gps_daemon& operator=(const gps_daemon&) = delete;
+
+private:
+    pid_t pid_;
+};
 
 const std::string sentence = worked_example + "\r\n";
 
@@ -24,6 +71,73 @@ void gps_update_with_sentence_waiting(benchmark::State& state)
         state.SkipWithError("the sentence was not decoded");
 }
 BENCHMARK(gps_update_with_sentence_waiting)->Unit(benchmark::kMicrosecond);
+
+// Seconds from the write of the sentence on the line to the end of the
+// update that decodes it.
+double written_to_decoded(pty_receiver& receiver, gps_device& gps)
+{
+    const auto written = std::chrono::steady_clock::now();
+    receiver.send(sentence);
+    gps.gps_update();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
+}
+
+// The sentence written to the line that the daemon reads, as gpsfake writes
+// it, up to the receiver's update that has read it through the daemon: the
+// daemon's relay, from its read of the line to its write on the socket,
+// included.
+void sentence_written_to_fix_through_the_daemon(benchmark::State& state)
+{
+    pty_receiver receiver;
+    chmod(receiver.path().c_str(), 0666);  // the daemon gives up root
+    gps_daemon daemon(receiver.path());
+    gps_device gps(gps_source{std::string("gpsd://127.0.0.1:") + daemon_port, 4800});
+    // Until the daemon listens, has recognised the receiver and passes its
+    // sentences, a sentence every 50 ms; then the sentences still on their
+    // way are read away, until half a second passes without one.
+    std::atomic<bool> passing{false};
+    std::thread feeder([&] {
+        while (!passing) {
+            receiver.send(sentence);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gps.hours != "12" && std::chrono::steady_clock::now() < give_up)
+        gps.gps_update();
+    passing = true;
+    feeder.join();
+    if (gps.hours != "12") {
+        state.SkipWithError("the daemon passed no sentence on");
+        return;
+    }
+    while (!gps.network->get().empty()) {
+    }
+    for (auto _ : state) {
+        gps.hours.clear();
+        state.SetIterationTime(written_to_decoded(receiver, gps));
+    }
+    if (!gps.connected || gps.hours != "12")
+        state.SkipWithError("the sentence was not decoded");
+}
+BENCHMARK(sentence_written_to_fix_through_the_daemon)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same sentence on the line that the receiver reads itself, timed the
+// same way: the update opens the port, reads the sentence and closes it.
+void sentence_written_to_fix_on_the_line(benchmark::State& state)
+{
+    pty_receiver receiver;
+    gps_device gps(gps_source{receiver.path(), 4800});
+    for (auto _ : state) {
+        gps.hours.clear();
+        state.SetIterationTime(written_to_decoded(receiver, gps));
+    }
+    if (!gps.connected || gps.hours != "12")
+        state.SkipWithError("the sentence was not decoded");
+}
+BENCHMARK(sentence_written_to_fix_on_the_line)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void decode_line(benchmark::State& state)
 {
