@@ -122,7 +122,7 @@ for dependency in $dependencies; do
 done
 
 # The worked example drawn by the installed program and by the build tree.
-worked_example=$(sed -n '/worked_example\[\]/,/;/s/.*"\(\$GPRMC[^"]*\)".*/\1/p' tests/sentences.h)
+worked_example='$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74'
 build/tools/snapshot/fixwatch-snapshot --out "$work/worked_example.png" "$worked_example"
 in_root fixwatch-snapshot --out /tmp/worked_example.png "$worked_example"
 cmp "$work/worked_example.png" "$root/tmp/worked_example.png"
