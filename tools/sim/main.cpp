@@ -32,7 +32,7 @@ const char usage[] =
     "\n"
     "What it sends:\n"
     "  (default)       a two-minute voyage, looped: across the equator and the\n"
-    "                  180 degree meridian through all four hemisphere pairs, the\n"
+    "                  prime meridian through all four hemisphere pairs, the\n"
     "                  course full circle, 0 to 24 knots and back, and midnight\n"
     "                  of New Year's Eve\n"
     "  --faults        the voyage with faults: garbage and binary bytes between\n"
