@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "licence.h"
 #include "platform/window_api.h"
 
 namespace {
@@ -26,9 +27,10 @@ const char usage[] = "usage: fixwatch [--help | --version]\n"
                      "\n"
                      "It says on standard error which device that is, and each time the port\n"
                      "opens, cannot be opened (and why) or is lost. Escape, the close box and\n"
-                     "File/Exit quit. It needs an X display. The receiver guide\n"
-                     "(docs/receivers.md) tells how to bring a Bluetooth or USB receiver onto\n"
-                     "the port.\n"
+                     "File/Exit quit. It needs an X display. The receiver guide tells how to\n"
+                     "bring a Bluetooth or USB receiver onto the port; the package installs it\n"
+                     "as /usr/share/doc/fixwatch/receivers.md (docs/receivers.md in the\n"
+                     "source).\n"
                      "\n"
                      "  --help      show this text and exit\n"
                      "  --version   show the version and exit\n";
@@ -42,7 +44,7 @@ int answer_arguments(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && version) {
-        std::printf("fixwatch %s\n", FIXWATCH_VERSION);
+        std::printf("fixwatch %s\n%s", FIXWATCH_VERSION, licence_notice);
         return 0;
     }
     const char* unexpected = help || version ? argv[2] : argv[1];

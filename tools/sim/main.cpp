@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "licence.h"
 #include "line.h"
 #include "nmea.h"
 
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n";
+        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n" << licence_notice;
         return 0;
     }
     if (!parse(argc, argv, chosen)) {
