@@ -8,8 +8,17 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 install_packages "${fixwatch_run_packages[@]}"
 
-cmake -S . -B build -DFIXWATCH_DEVELOPMENT=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+# A light build where there is none yet, without the tests and the developers'
+# tools and the packages they need. A build folder made by the test command
+# or the packaging commands is kept as it is: it holds the program and the
+# simulator too, and the commands that need the rest configure it themselves.
+echo "Building Fixwatch and the simulated receiver in build/ ..."
+if [ -f build/CMakeCache.txt ]; then
+  cmake -S . -B build >/dev/null
+else
+  cmake -S . -B build -DFIXWATCH_DEVELOPMENT=OFF >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target fixwatch fixwatch-sim
 
 link=/tmp/fixwatch-sim/COM5
 build/tools/sim/fixwatch-sim --link "$link" >/dev/null &

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui.h"
+#include "licence.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "fixwatch-snapshot " FIXWATCH_VERSION "\n";
+            std::cout << "fixwatch-snapshot " FIXWATCH_VERSION "\n" << licence_notice;
             return 0;
         }
     }
