@@ -31,10 +31,9 @@ stop() {
 }
 trap stop EXIT
 
-export FIXWATCH_COM5="$link"
 if [ -n "${DISPLAY:-}" ]; then
   echo "Fixwatch is fed by the simulated receiver on $link; Escape quits."
-  (cd build && ./fixwatch)
+  (cd build && ./fixwatch --port "$link")
   exit 0
 fi
 
@@ -44,7 +43,7 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-(cd build && exec ./fixwatch) &
+(cd build && exec ./fixwatch --port "$link") &
 fixwatch=$!
 seconds=20
 echo "No display here: Fixwatch runs on the virtual display $display for $seconds seconds."
