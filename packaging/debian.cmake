@@ -1,7 +1,8 @@
 # The Debian package: the programs, the window icon in the folder where the
 # desktop entry starts Fixwatch (it loads tern.ico from its working
 # directory), the menu icon in the hicolor theme, the AppStream metainfo, the
-# manual pages and the package's own documents.
+# manual pages and the package's own documents with the receiver guide, which
+# --help and the manual page name by its installed path.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(fixwatch_data_dir ${CPACK_PACKAGING_INSTALL_PREFIX}/share/fixwatch)
@@ -38,7 +39,8 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed_outputs})
 foreach(page fixwatch fixwatch-sim fixwatch-snapshot)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION share/man/man1)
 endforeach()
-install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION share/doc/fixwatch)
+install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/docs/receivers.md
+        DESTINATION share/doc/fixwatch)
 
 # The package's architecture is the one the programs are built for, also
 # when they are cross-compiled.

@@ -1,7 +1,8 @@
-; The Windows installer: fixwatch.exe and tern.ico in one folder, a Start-menu
-; shortcut that starts the program in that folder (it loads its window icon
-; from its working folder), an entry in Add/Remove Programs and an
-; uninstaller. makensis -DVERSION=... -DFILES=<folder of both files>
+; The Windows installer: the licence to read first, then fixwatch.exe,
+; tern.ico and LICENSE.txt in one folder, a Start-menu shortcut that starts
+; the program in that folder (it loads its window icon from its working
+; folder), an entry in Add/Remove Programs and an uninstaller.
+; makensis -DVERSION=... -DFILES=<folder of the three files>
 ; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
 Unicode true
 Target amd64-unicode
@@ -15,6 +16,8 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Fixwatch"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
+LicenseData "${FILES}/LICENSE.txt"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -34,6 +37,7 @@ Section
   SetOutPath "$INSTDIR"
   File "${FILES}/fixwatch.exe"
   File "${FILES}/tern.ico"
+  File "${FILES}/LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut's working folder is the output path: the install folder.
   CreateShortCut "$SMPROGRAMS\Fixwatch.lnk" "$INSTDIR\fixwatch.exe" "" "$INSTDIR\tern.ico"
@@ -52,6 +56,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Fixwatch.lnk"
   Delete "$INSTDIR\fixwatch.exe"
   Delete "$INSTDIR\tern.ico"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

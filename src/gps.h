@@ -80,7 +80,7 @@ public:
     void gps_update();
 
     // The two steps of an update, without the port: one received line
-    // (true when it held a $GPRMC sentence, which is then decoded), and the
+    // (true when it held an RMC sentence, which is then decoded), and the
     // numbers and texts derived from the decoded fields.
     bool decode_line(const std::string& line);
     void derive();

@@ -9,6 +9,7 @@
 
 #include "gl_state.h"
 #include "layout.h"
+#include "licence.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -66,8 +67,9 @@ const char usage[] =
     "On Linux it says on standard error which device it reads, each time the\n"
     "port opens, cannot be opened (and why) or is lost, and the speed found.\n"
     "Escape, the close box and File/Exit quit. It needs an X display. The\n"
-    "receiver guide (docs/receivers.md) tells how to bring a Bluetooth or USB\n"
-    "receiver onto a port.\n";
+    "receiver guide tells how to bring a Bluetooth or USB receiver onto a\n"
+    "port; the package installs it as /usr/share/doc/fixwatch/receivers.md\n"
+    "(docs/receivers.md in the source).\n";
 // clang-format on
 
 const char about_caption[] = "About Fixwatch";
@@ -241,7 +243,7 @@ std::string usage_text()
 
 std::string version_text()
 {
-    return "fixwatch " FIXWATCH_VERSION "\n";
+    return std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
 }
 
 std::string about_text()

@@ -98,9 +98,12 @@ struct command_case {
 TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
 {
     const std::string usage = "usage: fixwatch [--port NAME] [--baud N]\n";
+    // The version, then the copyright and the licence, as GNU tools give them.
+    const std::string licence = std::string("Copyright (C) 2026 the Fixwatch developers.\n") +
+                                "License MIT: <https://opensource.org/license/mit>.\n";
     const command_case cases[] = {
         {{FIXWATCH_EXE, "--help"}, 0, usage},
-        {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n" + licence},
         {{FIXWATCH_EXE, "--verbose"}, 2, "fixwatch: unexpected argument \"--verbose\"\n" + usage},
         {{FIXWATCH_EXE, "COM5"}, 2, "fixwatch: unexpected argument \"COM5\"\n" + usage},
         {{FIXWATCH_EXE, "--help", "--version"},
@@ -109,10 +112,10 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_EXE, "--baud", "4801"}, 2, "fixwatch: unsupported speed \"4801\"\n" + usage},
         {{FIXWATCH_EXE, "--port"}, 2, "fixwatch: --port needs a value\n" + usage},
         {{FIXWATCH_SIM, "--help"}, 0, "usage: fixwatch-sim "},
-        {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n" + licence},
         {{FIXWATCH_SIM, "--speed"}, 2, "usage: fixwatch-sim "},
         {{FIXWATCH_SNAPSHOT, "--help"}, 0, "usage: fixwatch-snapshot "},
-        {{FIXWATCH_SNAPSHOT, "--version"}, 0, "fixwatch-snapshot " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_SNAPSHOT, "--version"}, 0, "fixwatch-snapshot " FIXWATCH_VERSION "\n" + licence},
         {{FIXWATCH_SNAPSHOT, "--size", "10"}, 2, "usage: fixwatch-snapshot "},
     };
     // Without a display: an answer must come before any window is tried.

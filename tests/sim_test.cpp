@@ -92,7 +92,7 @@ TEST(SimulatedReceiver, VoyageShowsEveryPartOfTheDashboard)
     std::set<int> course_octants;
     std::set<std::string> dates;
     float top_speed = 0;
-    bool crossed_antimeridian = false;
+    bool crossed_prime_meridian = false;
     double previous_longitude = voyage_at(0).longitude;
     for (int second = 0; second < voyage_seconds; ++second) {
         const fix f = voyage_at(second);
@@ -101,16 +101,74 @@ TEST(SimulatedReceiver, VoyageShowsEveryPartOfTheDashboard)
         course_octants.insert(static_cast<int>(gps.course / 45) % 8);
         dates.insert(gps.day + "/" + gps.month + "/" + gps.year);
         top_speed = std::max(top_speed, gps.speed_kn);
-        crossed_antimeridian |= std::abs(f.longitude - previous_longitude) > 300;
+        crossed_prime_meridian |= (f.longitude < 0) != (previous_longitude < 0);
         previous_longitude = f.longitude;
     }
     EXPECT_EQ(hemispheres.size(), 4u);
-    EXPECT_TRUE(crossed_antimeridian);
+    EXPECT_TRUE(crossed_prime_meridian);
     EXPECT_EQ(course_octants.size(), 8u);
     EXPECT_GT(top_speed, 20.0f);
     EXPECT_LT(decoded(voyage_at(0)).speed_kn, 1.0f);
     EXPECT_LT(decoded(voyage_at(voyage_seconds - 1)).speed_kn, 1.0f);
     EXPECT_EQ(dates, (std::set<std::string>{"31/12/2026", "01/01/2027"}));
+}
+
+std::vector<std::string> fields_of(const std::string& sentence)
+{
+    std::vector<std::string> fields;
+    std::string::size_type start = 0, comma;
+    while ((comma = sentence.find(',', start)) != std::string::npos) {
+        fields.push_back(sentence.substr(start, comma - start));
+        start = comma + 1;
+    }
+    fields.push_back(sentence.substr(start));
+    return fields;
+}
+
+// The minutes of a ddmm.mmm or dddmm.mmm field.
+double minutes_of(const std::string& field)
+{
+    return std::strtod(field.substr(field.find('.') - 2).c_str(), nullptr);
+}
+
+TEST(SimulatedReceiver, WritesMinutesBelowSixtyAndCoursesFromZeroToBelow360OverTheLoop)
+{
+    for (int second = 0; second < voyage_seconds; ++second) {
+        const std::vector<std::string> sentences = second_of(voyage_at(second), "GP");
+        const std::vector<std::string> gga = fields_of(sentences.front());
+        const std::vector<std::string> rmc = fields_of(sentences.back());
+        for (const std::string& angle : {gga[2], gga[4], rmc[3], rmc[5]})
+            EXPECT_LT(minutes_of(angle), 60.0) << sentences.front() << sentences.back();
+        const std::string& course = rmc[8];
+        EXPECT_EQ(course.find('-'), std::string::npos) << sentences.back();
+        EXPECT_GE(std::strtod(course.c_str(), nullptr), 0.0) << sentences.back();
+        EXPECT_LT(std::strtod(course.c_str(), nullptr), 360.0) << sentences.back();
+    }
+}
+
+// Values that round up to the next whole degree, or to a negative zero.
+TEST(SimulatedReceiver, CarriesRoundingIntoTheDegreesAndWritesNoNegativeZero)
+{
+    struct rounding_case {
+        double latitude, longitude, course;
+        const char* position_and_course;
+    };
+    const rounding_case cases[] = {
+        {14 + 59.9996 / 60, 159 + 59.9996 / 60, 10, "1500.000,N,16000.000,E,012.0,010.0"},
+        {-(14 + 59.9996 / 60), -(159 + 59.9996 / 60), 10, "1500.000,S,16000.000,W,012.0,010.0"},
+        {0, 0, -0.0, "0000.000,N,00000.000,E,012.0,000.0"},
+        {0, 0, 359.96, "0000.000,N,00000.000,E,012.0,000.0"},
+        {0, 0, 359.94, "0000.000,N,00000.000,E,012.0,359.9"},
+    };
+    for (const rounding_case& c : cases) {
+        fix f = voyage_at(0);
+        f.latitude = c.latitude;
+        f.longitude = c.longitude;
+        f.course = c.course;
+        f.speed_kn = 12;
+        const std::string rmc = second_of(f, "GP").back();
+        EXPECT_NE(rmc.find(c.position_and_course), std::string::npos) << rmc;
+    }
 }
 
 TEST(SimulatedReceiver, FaultScenarioHoldsEveryFault)

@@ -2,6 +2,7 @@
 // simulated receiver talks at one speed and hands the reader what a UART at
 // the reader's speed would make of it.
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct line_case {
     unsigned long speed;
     std::vector<long> speeds_tried;
 };
+
+void PrintTo(const line_case& c, std::ostream* out)
+{
+    *out << c.talker << " at " << c.speed;
+}
 
 class SpeedSearch : public testing::TestWithParam<line_case> {};
 

@@ -1,8 +1,10 @@
 // The dashboard as a person sees it: the red target ring shows through the
-// frame art wherever the receiver puts it on land, and the white readouts
-// keep their contrast over whatever the frame draws behind them.
+// frame art wherever the receiver puts it on land and along the simulated
+// receiver's voyage, and the white readouts keep their contrast over whatever
+// the frame draws behind them.
 #include "gui.h"
 #include "images.h"
+#include "nmea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,25 @@ int pixels_changed(const std::vector<dashboard_frames::rgb>& a,
     return changed;
 }
 
+// Fewer changed pixels than this and the ring is a smudge rather than a ring.
+constexpr int ring_seen = 60;
+
+// How much of the ring shows: the pixels around it that change when it moves
+// 30 degrees of latitude away, the hemisphere flags (and so the frame's
+// tints) and everything else in the frame as they were.
+int ring_pixels_shown(dashboard_frames& frames)
+{
+    gps_device& fix = *frames.dashboard.gps;
+    const box area = around_ring(corner_of(fix));
+    const auto with_ring = frames.draw(area);
+    const std::string lat_degrees = fix.lat_degrees;
+    const int degrees = std::atoi(lat_degrees.c_str());
+    fix.lat_degrees = whole(degrees >= 30 ? degrees - 30 : degrees + 30, "%02d");
+    const auto without_ring = frames.draw(area);
+    fix.lat_degrees = lat_degrees;
+    return pixels_changed(with_ring, without_ring);
+}
+
 TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
 {
     dashboard_frames frames;
@@ -220,22 +241,13 @@ TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
                 ++under_text;
                 continue;
             }
-            const box area = around_ring(corner);
-            const auto with_ring = frames.draw(area);
-            // The same frame with the ring 30 degrees of latitude away, the
-            // hemisphere flags (and so the frame's tints) as they were.
-            const std::string lat_degrees = fix.lat_degrees;
-            fix.lat_degrees =
-                whole(std::abs(lat) >= 30 ? std::abs(lat) - 30 : std::abs(lat) + 30, "%02d");
-            const auto without_ring = frames.draw(area);
-            fix.lat_degrees = lat_degrees;
-            const int changed = pixels_changed(with_ring, without_ring);
+            const int changed = ring_pixels_shown(frames);
             ++checked;
             if (changed < weakest) {
                 weakest = changed;
                 weakest_place = std::to_string(lat) + "," + std::to_string(lon);
             }
-            if (changed < 60)
+            if (changed < ring_seen)
                 hidden += " (" + std::to_string(lat) + ", " + std::to_string(lon) +
                           "): " + std::to_string(changed) + ";";
         }
@@ -246,6 +258,31 @@ TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
               << weakest << " pixels at " << weakest_place << "\n";
     EXPECT_GT(checked, 1500);
     EXPECT_EQ(hidden, "") << "rings (latitude, longitude) with fewer than 60 pixels changed";
+}
+
+// The demo: the simulated receiver's whole loop, sampled every 2 seconds as
+// a person glancing at it would, each sample the frame its sentences draw.
+TEST(MarkerOnTheDemoVoyage, ShowsInAtLeast95PercentOfTheLoop)
+{
+    dashboard_frames frames;
+    gps_device& fix = *frames.dashboard.gps;
+    int samples = 0, seen = 0;
+    std::string hidden;
+    for (int second = 0; second <= voyage_seconds; second += 2) {
+        for (const std::string& sentence : second_of(voyage_at(second), "GP"))
+            fix.decode_line(sentence);
+        fix.derive();
+        const int changed = ring_pixels_shown(frames);
+        ++samples;
+        if (changed >= ring_seen)
+            ++seen;
+        else
+            hidden += " " + std::to_string(second) + " s: " + std::to_string(changed) + ";";
+    }
+    std::cout << "The ring shows in " << seen << " of " << samples << " samples ("
+              << 100 * seen / samples << " %); hidden at" << (hidden.empty() ? " none" : hidden)
+              << "\n";
+    EXPECT_GE(100 * seen, 95 * samples) << "hidden at" << hidden;
 }
 
 // --- White text over the frame.

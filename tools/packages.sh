@@ -35,16 +35,20 @@ fixwatch_arm64_packages=(
   libgl1-mesa-dri:arm64
 )
 
-# Installs whatever of the packages named is missing; quiet, and a no-op when
-# all is there.
+# Installs whatever of the packages named is missing, with what they depend
+# on; one line before each step, which can take a minute, and a no-op when all
+# is there.
 install_packages() {
   local missing=()
-  local package
+  local package total
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
   done
   if ((${#missing[@]})); then
+    echo "Updating apt's package lists ..."
     apt-get update -qq
+    total=$(apt-get install -s --no-install-recommends "${missing[@]}" | grep -c '^Inst ' || true)
+    echo "Installing $total Debian packages with apt-get ..."
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }

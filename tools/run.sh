@@ -8,8 +8,17 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 install_packages "${fixwatch_run_packages[@]}"
 
-cmake -S . -B build -DFIXWATCH_DEVELOPMENT=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+# A light build where there is none yet, without the tests and the developers'
+# tools and the packages they need. A build folder made by the test command
+# or the packaging commands is kept as it is: it holds the program and the
+# simulator too, and the commands that need the rest configure it themselves.
+echo "Building Fixwatch and the simulated receiver in build/ ..."
+if [ -f build/CMakeCache.txt ]; then
+  cmake -S . -B build >/dev/null
+else
+  cmake -S . -B build -DFIXWATCH_DEVELOPMENT=OFF >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target fixwatch fixwatch-sim
 
 link=/tmp/fixwatch-sim/COM5
 build/tools/sim/fixwatch-sim --link "$link" >/dev/null &
@@ -22,10 +31,9 @@ stop() {
 }
 trap stop EXIT
 
-export FIXWATCH_COM5="$link"
 if [ -n "${DISPLAY:-}" ]; then
   echo "Fixwatch is fed by the simulated receiver on $link; Escape quits."
-  (cd build && ./fixwatch)
+  (cd build && ./fixwatch --port "$link")
   exit 0
 fi
 
@@ -35,7 +43,7 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-(cd build && exec ./fixwatch) &
+(cd build && exec ./fixwatch --port "$link") &
 fixwatch=$!
 seconds=20
 echo "No display here: Fixwatch runs on the virtual display $display for $seconds seconds."

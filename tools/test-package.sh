@@ -7,9 +7,10 @@
 #   library that a program links, and every library a program needs is found;
 # - fixwatch-snapshot draws the worked example exactly as the build tree does;
 # - fixwatch, started the way its desktop entry starts it, opens its window
-#   with the window icon on a virtual display, fed by fixwatch-sim, and quits
-#   with Escape and exit code 0;
-# - the three manual pages open;
+#   with the window icon and the window class its entry names, on a virtual
+#   display fed by fixwatch-sim, and quits with Escape and exit code 0;
+# - the three manual pages open and describe every option that --help lists;
+# - the receiver guide is where --help and the manual page say;
 # - purging the package and what it pulled in leaves no file behind.
 # Called by tools/test.sh after the normal build; runs on its own as well.
 set -euo pipefail
@@ -24,7 +25,7 @@ work=$PWD/build/package-test
 root=$work/root
 started=$SECONDS
 
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DFIXWATCH_DEVELOPMENT=ON >/dev/null
 cmake --build build -j"$(nproc)"
 (cd build && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo build/fixwatch_*.deb)
@@ -122,7 +123,7 @@ for dependency in $dependencies; do
 done
 
 # The worked example drawn by the installed program and by the build tree.
-worked_example=$(sed -n '/worked_example\[\]/,/;/s/.*"\(\$GPRMC[^"]*\)".*/\1/p' tests/sentences.h)
+worked_example='$GPRMC,123519.000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74'
 build/tools/snapshot/fixwatch-snapshot --out "$work/worked_example.png" "$worked_example"
 in_root fixwatch-snapshot --out /tmp/worked_example.png "$worked_example"
 cmp "$work/worked_example.png" "$root/tmp/worked_example.png"
@@ -147,6 +148,9 @@ fixwatch=$!
 window=$(timeout 60 xdotool search --sync --name '^Fixwatch$' | head -n 1)
 # The window icon comes from tern.ico in the entry's working folder.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
+# Docks tie the window to its menu entry by the class the entry names.
+window_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$window" WM_CLASS | grep -q "\"$window_class\"\$"
 # A few of the simulator's seconds on screen, for the picture.
 sleep 3
 import -display "$DISPLAY" -window root "$work/fixwatch.png"
@@ -158,8 +162,18 @@ for page in fixwatch fixwatch-sim fixwatch-snapshot; do
   in_root env MANWIDTH=80 man "$page" 2>/dev/null >"$work/$page.txt"
   grep -q '^SYNOPSIS' "$work/$page.txt"
   grep -q '^EXIT STATUS' "$work/$page.txt"
+  for option in $(in_root "$page" --help | grep -o '^  --[a-z-]*'); do
+    if ! grep -q -- "^ *$option" "$work/$page.txt"; then
+      echo "The manual page of $page does not describe $option." >&2
+      exit 1
+    fi
+  done
 done
 grep -q 'FIXWATCH_COMn' "$work/fixwatch.txt"
+guide=/usr/share/doc/fixwatch/receivers.md
+in_root fixwatch --help | tr '\n' ' ' | grep -q "$guide"
+grep -q "$guide" "$work/fixwatch.txt"
+cmp docs/receivers.md "$root$guide"
 
 in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove fixwatch >/dev/null
 system_files >"$work/files-after"

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "licence.h"
 #include "line.h"
 #include "nmea.h"
 
@@ -47,7 +48,7 @@ const char usage[] =
     "\n"
     "What it sends:\n"
     "  (default)       a two-minute voyage, looped: across the equator and the\n"
-    "                  180 degree meridian through all four hemisphere pairs, the\n"
+    "                  prime meridian through all four hemisphere pairs, the\n"
     "                  course full circle, 0 to 24 knots and back, and midnight\n"
     "                  of New Year's Eve\n"
     "  --faults        the voyage with faults: garbage and binary bytes between\n"
@@ -205,7 +206,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n";
+        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n" << licence_notice;
         return 0;
     }
     if (!parse(argc, argv, chosen)) {

@@ -20,12 +20,23 @@ std::string format(const char* pattern, ...)
     return text;
 }
 
+// Degrees and minutes to a thousandth of a minute, rounded as a whole so
+// that 59.9996 minutes carry into the degrees instead of reading 60.000.
 std::string angle(double degrees, int degree_digits)
 {
-    const double magnitude = std::fabs(degrees);
-    const int whole = static_cast<int>(magnitude);
-    const double minutes = (magnitude - whole) * 60.0;
-    return format("%0*d%06.3f", degree_digits, whole, minutes);
+    const long thousandths = std::lround(std::fabs(degrees) * 60000);
+    const long minutes = thousandths % 60000;
+    return format("%0*ld%02ld.%03ld", degree_digits, thousandths / 60000, minutes / 1000,
+                  minutes % 1000);
+}
+
+// A course to a tenth of a degree from 000.0 to 359.9: 359.96 turns to
+// 000.0, and a course of -0 is not written with its sign.
+std::string course_text(double degrees)
+{
+    const long tenths = std::lround(degrees * 10) % 3600;
+    const long turned = tenths < 0 ? tenths + 3600 : tenths;
+    return format("%03ld.%ld", turned / 10, turned % 10);
 }
 
 std::string time_of(const fix& f)
@@ -72,7 +83,8 @@ std::string rmc(const fix& f, const std::string& talker)
     if (!f.valid)
         return sentence(talker + "RMC," + time_of(f) + ",V,,,,,,," + date_of(f) + ",,,N");
     return sentence(talker + "RMC," + time_of(f) + ",A," + position_of(f) +
-                    format(",%05.1f,%05.1f,", f.speed_kn, f.course) + date_of(f) + ",,,A");
+                    format(",%05.1f,", f.speed_kn) + course_text(f.course) + "," + date_of(f) +
+                    ",,,A");
 }
 
 std::string joined(const std::vector<std::string>& sentences)
@@ -129,12 +141,14 @@ fix voyage_at(int second)
     f.hours = (clock / 3600) % 24;
     f.minutes = (clock / 60) % 60;
     f.seconds = clock % 60;
-    f.latitude = 30 * std::sin(phase);
-    const double east = 180 + 40 * std::cos(phase);  // 140° to 220° east
-    f.longitude = east > 180 ? east - 360 : east;
+    // The loop's reach from where the equator meets the prime meridian.
+    const double voyage_north = 30, voyage_east = 15;
+    f.latitude = voyage_north * std::sin(phase);
+    f.longitude = voyage_east * std::cos(phase);
     // The direction of travel along the loop: north component cos, east
     // component -sin (scaled by the loop's extent).
-    double course = std::atan2(-40 * std::sin(phase), 30 * std::cos(phase)) * 180 / pi;
+    double course =
+        std::atan2(-voyage_east * std::sin(phase), voyage_north * std::cos(phase)) * 180 / pi;
     f.course = course < 0 ? course + 360 : course;
     f.speed_kn = 24 * std::sin(pi * t / voyage_seconds);
     f.valid = true;

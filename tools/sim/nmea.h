@@ -25,9 +25,11 @@ std::string sentence(const std::string& body);
 std::vector<std::string> second_of(const fix& f, const std::string& talker);
 
 // The voyage: a two-minute loop around the point where the equator meets
-// the 180° meridian, through all four hemisphere pairs, the course turning
-// full circle, the speed rising from 0 past 20 knots and falling again, and
-// midnight of New Year's Eve at the halfway mark.
+// the prime meridian, between 15° W and 15° E and 30° S and 30° N, through
+// all four hemisphere pairs, the course turning full circle, the speed rising
+// from 0 past 20 knots and falling again, and midnight of New Year's Eve at
+// the halfway mark. There the dashboard's ring stays clear of the speed meter
+// and of the wrap to the map's right edge, west of 18.7° W.
 const int voyage_seconds = 120;
 fix voyage_at(int second);
 

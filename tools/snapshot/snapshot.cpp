@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui.h"
+#include "licence.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
 
@@ -25,8 +26,9 @@ const char usage[] = "usage: fixwatch-snapshot --out FILE.png [--no-receiver] [S
                      "drawn, which reads it; the picture is the frame after the last sentence.\n"
                      "Without SENTENCE arguments the lines of standard input are the sentences.\n"
                      "\n"
-                     "A frame reads until it finds a $GPRMC sentence: one without it waits\n"
-                     "for 50 lines of 500 ms each, about 25 s, before it is drawn.\n"
+                     "A frame reads until it finds an RMC sentence ($GPRMC, $GNRMC, ...)\n"
+                     "with a right checksum or none: one without it waits for 50 lines of\n"
+                     "500 ms each, about 25 s, before it is drawn.\n"
                      "\n"
                      "  --out FILE.png   where to write the picture\n"
                      "  --no-receiver    leave the port missing: the link caption reads not\n"
@@ -121,7 +123,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::cout << "fixwatch-snapshot " FIXWATCH_VERSION "\n";
+            std::cout << "fixwatch-snapshot " FIXWATCH_VERSION "\n" << licence_notice;
             return 0;
         }
     }
