@@ -1,5 +1,7 @@
 #include "net/tcp_source.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +31,33 @@ std::string connect_failure(int error)
     }
 }
 
+// A server whose link drops without a word (a boat's wireless network out
+// of reach, a phone switched off) would leave the connection open for ever:
+// probes after 10 quiet seconds tell within half a minute that it is gone.
+// A server that is there but silent answers them and stays connected, as a
+// silent port stays open.
+void keep_alive(int fd)
+{
+    const int on = 1, idle_seconds = 10, interval_seconds = 5, probes = 3;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof idle_seconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof interval_seconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+std::string loss(int error)
+{
+    switch (error) {
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+        return "the server stopped answering";
+    case ECONNRESET:
+        return "the server reset the connection";
+    default:
+        return std::strerror(error);
+    }
+}
+
 // A non-blocking connect to one address, waited for until the deadline;
 // the socket, or -1 with `failure` set.
 int connect_to(const addrinfo& address, clock::time_point deadline, std::string& failure)
@@ -48,8 +77,10 @@ int connect_to(const addrinfo& address, clock::time_point deadline, std::string&
                 getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
         }
     }
-    if (error == 0)
+    if (error == 0) {
+        keep_alive(fd);
         return fd;
+    }
     ::close(fd);
     failure = connect_failure(error);
     return -1;
@@ -85,7 +116,7 @@ bool tcp_source::read(line_splitter& lines, int timeout_ms, std::string& failure
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
-        failure = count == 0 ? "the server closed the connection" : std::strerror(errno);
+        failure = count == 0 ? "the server closed the connection" : loss(errno);
         lines.end_line();
         close();
         return false;
