@@ -143,24 +143,34 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
     return lines;
 }
 
+// What Fixwatch says on standard error while it reads the sentences waiting
+// on the receiver's line, with FIXWATCH_COM5 set as given.
+std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::string& com5,
+                                            const std::vector<std::string>& options)
+{
+    virtual_display display;
+    std::vector<std::string> command = {FIXWATCH_EXE};
+    command.insert(command.end(), options.begin(), options.end());
+    setenv("FIXWATCH_COM5", com5.c_str(), 1);
+    started_program fixwatch(command);
+    unsetenv("FIXWATCH_COM5");
+    // The sentences reach the line a moment after they are written, so the
+    // line counts as read only once the program has opened it.
+    EXPECT_TRUE(
+        eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
+    EXPECT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
+    fixwatch.stop();
+    return lines_starting(fixwatch.err(), "fixwatch: ");
+}
+
 // Five frames, each opening the port anew and taking one waiting sentence:
 // the device is named once and its opening said once.
 TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
 {
-    virtual_display display;
     pty_receiver receiver;
     for (int frame = 0; frame < 5; ++frame)
         receiver.send_line(fed_sentence);
-    setenv("FIXWATCH_COM5", receiver.path().c_str(), 1);
-    started_program fixwatch({FIXWATCH_EXE});
-    unsetenv("FIXWATCH_COM5");
-    // The sentences reach the line a moment after they are written, so the
-    // line counts as read only once the program has opened it.
-    ASSERT_TRUE(
-        eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
-    ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
-    fixwatch.stop();
-    EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
+    EXPECT_EQ(said_while_reading(receiver, receiver.path(), {}),
               (std::vector<std::string>{
                   "fixwatch: \\\\.\\COM5 is " + receiver.path() + " (from FIXWATCH_COM5)",
                   "fixwatch: " + receiver.path() + ": opened",
@@ -171,17 +181,10 @@ TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
 // environment says.
 TEST(ProgramReport, FixwatchReadsThePortNamedOnTheCommandLine)
 {
-    virtual_display display;
     pty_receiver receiver;
     receiver.send_line(fed_sentence);
-    setenv("FIXWATCH_COM5", "/dev/null/fixwatch-not-this-one", 1);
-    started_program fixwatch({FIXWATCH_EXE, "--port", receiver.path(), "--baud", "4800"});
-    unsetenv("FIXWATCH_COM5");
-    ASSERT_TRUE(
-        eventually([&] { return fixwatch.err().find(": opened") != std::string::npos; }, 60s));
-    ASSERT_TRUE(eventually([&] { return receiver.pending() == 0; }, 60s));
-    fixwatch.stop();
-    EXPECT_EQ(lines_starting(fixwatch.err(), "fixwatch: "),
+    EXPECT_EQ(said_while_reading(receiver, "/dev/null/fixwatch-not-this-one",
+                                 {"--port", receiver.path(), "--baud", "4800"}),
               (std::vector<std::string>{"fixwatch: " + receiver.path() + ": opened"}));
 }
 
