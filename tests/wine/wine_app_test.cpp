@@ -9,6 +9,7 @@
 // none on the test's X server: the X window shows the menu bar and the client
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
+#include "main.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -51,15 +52,15 @@ constexpr int file_title_x = 14;
 constexpr int help_title_x = 45;
 constexpr int menu_title_y = 9;
 
-// The prefix's COM5: a pseudo-terminal behind the link dosdevices/com5 that
-// keeps one sentence waiting on the line, as a receiver that talks faster
-// than the program reads, so that each poll finds its sentence at once. The
-// master side never blocks: a line that Wine has left stalled must not hold
-// the test.
-class com5_receiver {
+// A COM port of the prefix: a pseudo-terminal behind the link
+// dosdevices/comN that keeps one sentence waiting on the line, as a receiver
+// that talks faster than the program reads, so that each poll finds its
+// sentence at once. The master side never blocks: a line that Wine has left
+// stalled must not hold the test.
+class com_receiver {
 public:
-    explicit com5_receiver(const std::string& sentence)
-        : link_(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com5")
+    com_receiver(int number, const std::string& sentence)
+        : link_(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com" + std::to_string(number))
     {
         char name[128];
         if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
@@ -81,7 +82,7 @@ public:
             }
         });
     }
-    ~com5_receiver()
+    ~com_receiver()
     {
         stop_ = true;
         feeder_.join();
@@ -89,8 +90,8 @@ public:
         close(master_);
         close(slave_);
     }
-    com5_receiver(const com5_receiver&) = delete;
-    com5_receiver& operator=(const com5_receiver&) = delete;
+    com_receiver(const com_receiver&) = delete;
+    com_receiver& operator=(const com_receiver&) = delete;
 
     // Sentences put on the line: those the program has taken and the one
     // waiting.
@@ -101,6 +102,13 @@ public:
         int count = 0;
         ioctl(slave_, FIONREAD, &count);
         return count;
+    }
+    // The speed that the program's SetCommState put on the line.
+    speed_t speed() const
+    {
+        termios settings;
+        tcgetattr(slave_, &settings);
+        return cfgetispeed(&settings);
     }
 
 private:
@@ -114,12 +122,19 @@ private:
 
 class wine_program {
 public:
-    wine_program(const std::string& program, const std::string& directory)
+    wine_program(const std::string& program, const std::string& directory,
+                 const std::vector<std::string>& arguments = {})
     {
+        std::vector<std::string> words = {wine, program};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(directory.c_str()) == 0)
-                execl(wine, wine, program.c_str(), static_cast<char*>(nullptr));
+                execv(wine, argv.data());
             _exit(127);
         }
     }
@@ -235,6 +250,22 @@ void save_png(const screen_region& shot, const std::string& path)
     std::fclose(file);
 }
 
+// The text of the message box with the title given, as message_box_text.exe
+// reads it from the box in the prefix; empty when there is none.
+std::string message_box_text(const std::string& title)
+{
+    const std::string command = std::string(wine) + " " + MESSAGE_BOX_TEXT_EXE + " '" + title + "'";
+    FILE* reader = popen(command.c_str(), "r");
+    if (!reader)
+        return "";
+    std::string text;
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, reader)) > 0;)
+        text.append(buffer, count);
+    pclose(reader);
+    return text;
+}
+
 // Without a window manager nobody gives a window the focus: the test does,
 // as a click on it would.
 void press_key(Window window, const std::string& key)
@@ -268,7 +299,7 @@ protected:
     // build's program runs in a directory of its own with the icon file
     // beside it; an installed one as its Start-menu shortcut (the Unix path
     // in FIXWATCH_SHORTCUT) says: that program in that working folder.
-    window_box start()
+    window_box start(const std::vector<std::string>& arguments = {})
     {
         if (const char* installed = std::getenv("FIXWATCH_SHORTCUT")) {
             const shortcut link = read_shortcut(installed);
@@ -276,8 +307,10 @@ protected:
             EXPECT_EQ(link.folder, "C:\\Program Files\\Fixwatch");
             program_ = std::make_unique<wine_program>(link.target, unix_path(link.folder));
         } else {
-            std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
-            program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_);
+            std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico",
+                                       std::filesystem::copy_options::overwrite_existing);
+            program_ =
+                std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_, arguments);
         }
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 60s));
@@ -309,8 +342,27 @@ protected:
 
     int exit_code() { return program_->exit_code(30s); }
 
+    // Whether the client area shows the frame drawn off-screen from the
+    // sentence, within the time given.
+    bool shows(const window_box& area, const std::string& sentence, std::chrono::seconds limit)
+    {
+        const std::vector<unsigned char> reference =
+            reference_frame(sentence, area.width, area.height);
+        double differing = 1;
+        const bool shown = eventually(
+            [&] {
+                const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
+                differing = mismatch(shot, reference);
+                return differing < 0.01;
+            },
+            limit);
+        if (!shown)
+            ADD_FAILURE() << "pixels differing from the off-screen frame: " << differing;
+        return shown;
+    }
+
     static virtual_display* display_;
-    com5_receiver feeder_{worked_example};
+    com_receiver feeder_{5, worked_example};
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };
@@ -337,17 +389,7 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_GT(area.y, window.y);
     EXPECT_EQ(area.y + area.height, window.y + window.height);
 
-    const std::vector<unsigned char> reference =
-        reference_frame(worked_example, area.width, area.height);
-    double differing = 1;
-    const bool shown = eventually(
-        [&] {
-            const screen_region shot = display_->grab(area.x, area.y, area.width, area.height);
-            differing = mismatch(shot, reference);
-            return differing < 0.01;
-        },
-        30s);
-    EXPECT_TRUE(shown) << "pixels differing from the off-screen frame: " << differing;
+    shows(area, worked_example, 30s);
     save_png(display_->grab(window.x, window.y, window.width, window.height), WINE_SCREENSHOT);
 
     press_key(window.id, "Escape");
@@ -388,6 +430,56 @@ TEST_F(WineApplication, HelpAboutShowsTheBoxAndHoldsTheFrames)
     EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent; }, 30s));
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
+}
+
+// --port names the port read, at 4800 while sentences come, or at the speed
+// --baud gives; COM5's sentence stays on its line, untaken.
+TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
+{
+    struct port_case {
+        std::vector<std::string> arguments;
+        speed_t speed;
+    };
+    const port_case cases[] = {
+        {{"--port", "COM7"}, B4800},
+        {{"--port", "\\\\.\\COM7", "--baud", "9600"}, B9600},
+    };
+    for (const port_case& c : cases) {
+        SCOPED_TRACE(join_command_line(c.arguments));
+        com_receiver com7(7, south_west);
+        const window_box window = start(c.arguments);
+        shows(client_area(window), south_west, 30s);
+        EXPECT_EQ(com7.speed(), c.speed);
+        EXPECT_EQ(feeder_.sent(), 1);
+        EXPECT_GT(feeder_.pending(), 0);
+        press_key(window.id, "Escape");
+        EXPECT_EQ(exit_code(), 0);
+    }
+}
+
+// Without a console, --help, --version and a wrong command line answer in a
+// message box; the program ends when it is closed.
+TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
+{
+    struct answer_case {
+        std::vector<std::string> arguments;
+        std::string text;
+        int exit_code;
+    };
+    const answer_case cases[] = {
+        {{"--help"}, usage_text(), 0},
+        {{"--version"}, version_text(), 0},
+        {{"--baud", "1200"}, "unsupported speed \"1200\"\n\n" + usage_text(), 2},
+    };
+    for (const answer_case& c : cases) {
+        SCOPED_TRACE(join_command_line(c.arguments));
+        program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_, c.arguments);
+        window_box box = {};
+        ASSERT_TRUE(display_->wait_for_window(main_title, box, 60s));
+        EXPECT_EQ(message_box_text(main_title), c.text);
+        press_key(box.id, "Return");
+        EXPECT_EQ(exit_code(), c.exit_code);
+    }
 }
 
 }  // namespace
