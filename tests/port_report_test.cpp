@@ -229,10 +229,14 @@ TEST(PortReport, DefaultDeviceIsNamedWithTheVariableThatChangesIt)
 }
 
 // The holder as the report names it: this test process.
+// The holder named as the kernel names this process: under an emulator
+// started by hand, that is the emulator.
 std::string held_by_this_test()
 {
-    return "cannot open: held by " + std::string(program_invocation_short_name) + " (pid " +
-           std::to_string(getpid()) + ")";
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return "cannot open: held by " + name + " (pid " + std::to_string(getpid()) + ")";
 }
 
 TEST(PortReport, PortHeldByAnotherProgramIsNamed)
