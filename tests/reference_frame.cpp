@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "gui.h"
 #include "layout.h"
@@ -26,6 +28,11 @@ std::vector<unsigned char> reference_frame(const std::string& sentence, int widt
             rgb.insert(rgb.end(), {pixel[0], pixel[1], pixel[2]});
         }
     }
+    // A blank frame would let a blank screen pass for the dashboard. It comes
+    // of a test linked with the system's libGL, whose GL calls then miss the
+    // off-screen context.
+    if (std::all_of(rgb.begin(), rgb.end(), [](unsigned char level) { return level == 0; }))
+        throw std::runtime_error("the off-screen frame came out blank");
     return rgb;
 }
 

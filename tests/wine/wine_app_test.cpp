@@ -9,7 +9,6 @@
 // none on the test's X server: the X window shows the menu bar and the client
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
-#include "main.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "licence.h"
 #include "reference_frame.h"
 #include "sentences.h"
 #include "virtual_display.h"
@@ -445,7 +445,7 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
         {{"--port", "\\\\.\\COM7", "--baud", "9600"}, B9600},
     };
     for (const port_case& c : cases) {
-        SCOPED_TRACE(join_command_line(c.arguments));
+        SCOPED_TRACE(c.arguments.back());
         com_receiver com7(7, south_west);
         const window_box window = start(c.arguments);
         shows(client_area(window), south_west, 30s);
@@ -458,25 +458,28 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
 }
 
 // Without a console, --help, --version and a wrong command line answer in a
-// message box; the program ends when it is closed.
+// message box; the program ends when it is closed. The usage's words are the
+// command-line tests' to check: here its first line stands for it.
 TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
 {
+    const std::string usage = "usage: fixwatch [--port NAME] [--baud N]\n";
     struct answer_case {
         std::vector<std::string> arguments;
-        std::string text;
+        std::string text_start;
         int exit_code;
     };
     const answer_case cases[] = {
-        {{"--help"}, usage_text(), 0},
-        {{"--version"}, version_text(), 0},
-        {{"--baud", "1200"}, "unsupported speed \"1200\"\n\n" + usage_text(), 2},
+        {{"--help"}, usage, 0},
+        {{"--version"}, std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice, 0},
+        {{"--baud", "1200"}, "unsupported speed \"1200\"\n\n" + usage, 2},
     };
     for (const answer_case& c : cases) {
-        SCOPED_TRACE(join_command_line(c.arguments));
+        SCOPED_TRACE(c.arguments.front());
         program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_, c.arguments);
         window_box box = {};
         ASSERT_TRUE(display_->wait_for_window(main_title, box, 60s));
-        EXPECT_EQ(message_box_text(main_title), c.text);
+        const std::string text = message_box_text(main_title);
+        EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
         press_key(box.id, "Return");
         EXPECT_EQ(exit_code(), c.exit_code);
     }
