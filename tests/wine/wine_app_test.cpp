@@ -76,8 +76,11 @@ public:
         feeder_ = std::thread([this, line] {
             while (!stop_) {
                 if (pending() == 0 &&
-                    write(master_, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+                    write(master_, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
                     ++sent_;
+                    sent_bytes_ += static_cast<int>(line.size());
+                    await_arrival();
+                }
                 std::this_thread::sleep_for(1ms);
             }
         });
@@ -103,6 +106,9 @@ public:
         ioctl(slave_, FIONREAD, &count);
         return count;
     }
+    // Bytes the program has read. Only exact once the last sentence written
+    // has reached the reading side.
+    int taken() const { return sent_bytes_ - pending(); }
     // The speed that the program's SetCommState put on the line.
     speed_t speed() const
     {
@@ -112,11 +118,22 @@ public:
     }
 
 private:
+    // The terminal passes written bytes on to the reading side a moment
+    // later; until they arrive the line only looks empty, and writing again
+    // would put a second sentence on it.
+    void await_arrival() const
+    {
+        const auto limit = std::chrono::steady_clock::now() + 100ms;
+        while (!stop_ && pending() == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(100us);
+    }
+
     std::string link_;
     int master_ = -1;
     int slave_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<int> sent_{0};
+    std::atomic<int> sent_bytes_{0};
     std::thread feeder_;
 };
 
@@ -450,7 +467,7 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
         const window_box window = start(c.arguments);
         shows(client_area(window), south_west, 30s);
         EXPECT_EQ(com7.speed(), c.speed);
-        EXPECT_EQ(feeder_.sent(), 1);
+        EXPECT_EQ(feeder_.taken(), 0);
         EXPECT_GT(feeder_.pending(), 0);
         press_key(window.id, "Escape");
         EXPECT_EQ(exit_code(), 0);
