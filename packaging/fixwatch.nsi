@@ -1,8 +1,8 @@
 ; The Windows installer: the licence to read first, then fixwatch.exe,
-; tern.ico and LICENSE.txt in one folder, a Start-menu shortcut that starts
+; tern.ico, LICENSE.txt and the receiver guide receivers.txt in one folder, a Start-menu shortcut that starts
 ; the program in that folder (it loads its window icon from its working
 ; folder), an entry in Add/Remove Programs and an uninstaller.
-; makensis -DVERSION=... -DFILES=<folder of the three files>
+; makensis -DVERSION=... -DFILES=<folder of the four files>
 ; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
 Unicode true
 Target amd64-unicode
@@ -38,6 +38,7 @@ Section
   File "${FILES}/fixwatch.exe"
   File "${FILES}/tern.ico"
   File "${FILES}/LICENSE.txt"
+  File "${FILES}/receivers.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut's working folder is the output path: the install folder.
   CreateShortCut "$SMPROGRAMS\Fixwatch.lnk" "$INSTDIR\fixwatch.exe" "" "$INSTDIR\tern.ico"
@@ -57,6 +58,7 @@ Section "Uninstall"
   Delete "$INSTDIR\fixwatch.exe"
   Delete "$INSTDIR\tern.ico"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\receivers.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -78,7 +78,8 @@ const char usage[] =
     "connects or listens, is refused, finds no such host or is lost.\n"
     "Escape, the close box and File/Exit quit. It needs an X display. The\n"
     "receiver guide tells how to bring a Bluetooth or USB receiver onto a\n"
-    "port; the package installs it as /usr/share/doc/fixwatch/receivers.md\n"
+    "port; the package installs it as /usr/share/doc/fixwatch/receivers.md,\n"
+    "and on Windows it is receivers.txt beside fixwatch.exe\n"
     "(docs/receivers.md in the source).\n";
 // clang-format on
 
