@@ -1,7 +1,8 @@
 ; The Windows installer: the licence to read first, then fixwatch.exe,
-; tern.ico, LICENSE.txt and the receiver guide receivers.txt in one folder, a Start-menu shortcut that starts
-; the program in that folder (it loads its window icon from its working
-; folder), an entry in Add/Remove Programs and an uninstaller.
+; tern.ico, LICENSE.txt and the receiver guide receivers.txt in one folder,
+; a Start-menu shortcut that starts the program in that folder (it loads its
+; window icon from its working folder), an entry in Add/Remove Programs and
+; an uninstaller.
 ; makensis -DVERSION=... -DFILES=<folder of the four files>
 ; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
 Unicode true

@@ -1,9 +1,9 @@
 # Windows: fixwatch.exe with tern.ico beside it, since the program loads its
 # window icon from its working folder, and the licence and the receiver guide
-# as LICENSE.txt and receivers.txt, names that Windows opens in a text editor. `cpack -G ZIP` makes the portable
-# folder; the target `installer`, where makensis is found, builds
-# fixwatch-<version>-setup.exe from fixwatch.nsi over the same installed
-# files.
+# as LICENSE.txt and receivers.txt, names that Windows opens in a text editor.
+# `cpack -G ZIP` makes the portable folder; the target `installer`, where
+# makensis is found, builds fixwatch-<version>-setup.exe from fixwatch.nsi
+# over the same installed files.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME windows-x64)
 

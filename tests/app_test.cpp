@@ -20,8 +20,8 @@
 
 #include "gpsfake_process.h"
 #include "loopback_server.h"
-#include "pty_receiver.h"
 #include "reference_frame.h"
+#include "sentence_feeder.h"
 #include "sentences.h"
 #include "virtual_display.h"
 
@@ -50,51 +50,6 @@ constexpr int marker_size = 32;
 constexpr int file_title_x = 25;
 constexpr int help_title_x = 80;
 constexpr int menu_title_y = 12;
-
-// Keeps one sentence waiting on the line, as a receiver that talks faster
-// than the program reads: each poll then finds its sentence at once. A
-// silent line would hold every poll for fifty half-second waits.
-class sentence_feeder {
-public:
-    explicit sentence_feeder(const std::string& sentence)
-        : thread_([this, sentence] {
-              while (!stop_) {
-                  if (receiver_.pending() == 0) {
-                      receiver_.send_line(sentence);
-                      ++sent_;
-                      // The terminal passes written bytes on to the reading
-                      // side a moment later; until they arrive the line only
-                      // looks empty.
-                      const auto limit = std::chrono::steady_clock::now() + 100ms;
-                      while (!stop_ && receiver_.pending() == 0 &&
-                             std::chrono::steady_clock::now() < limit)
-                          std::this_thread::sleep_for(100us);
-                  } else {
-                      std::this_thread::sleep_for(1ms);
-                  }
-              }
-          })
-    {
-    }
-    ~sentence_feeder()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    sentence_feeder(const sentence_feeder&) = delete;
-    sentence_feeder& operator=(const sentence_feeder&) = delete;
-
-    const std::string& path() const { return receiver_.path(); }
-    // Sentences the program has taken, and the one waiting.
-    int sent() const { return sent_; }
-    int pending() const { return receiver_.pending(); }
-
-private:
-    pty_receiver receiver_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> sent_{0};
-    std::thread thread_;
-};
 
 box marker_box()
 {

@@ -228,9 +228,8 @@ TEST(PortReport, DefaultDeviceIsNamedWithTheVariableThatChangesIt)
     EXPECT_EQ(lines[1].rfind(said("/dev/ttyS4: cannot open: no such device"), 0), 0u) << lines[1];
 }
 
-// The holder as the report names it: this test process.
-// The holder named as the kernel names this process: under an emulator
-// started by hand, that is the emulator.
+// The holder as the report names it: this test process, under the name the
+// kernel gives it (under an emulator started by hand, the emulator's).
 std::string held_by_this_test()
 {
     std::ifstream comm("/proc/self/comm");

@@ -85,6 +85,13 @@ std::string pty_receiver::receive(int timeout_ms)
     return received;
 }
 
+speed_t pty_receiver::speed() const
+{
+    termios settings;
+    tcgetattr(slave_, &settings);
+    return cfgetispeed(&settings);
+}
+
 void pty_receiver::hang_up()
 {
     finish_feed();

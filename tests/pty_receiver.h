@@ -4,6 +4,10 @@
 // the host, in wine_pty_service, and path() is the COM port mapped to it.
 #pragma once
 
+#ifndef _WIN32
+#include <termios.h>
+#endif
+
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -46,6 +50,9 @@ private:
     std::string request(char command, const std::string& payload = "") const;
     std::uintptr_t service_;
 #else
+    // The speed that the code under test put on the line.
+    speed_t speed() const;
+
 private:
     int master_;
     int slave_;

@@ -10,18 +10,14 @@
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +25,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "licence.h"
 #include "reference_frame.h"
+#include "sentence_feeder.h"
 #include "sentences.h"
 #include "virtual_display.h"
 
@@ -52,89 +47,22 @@ constexpr int file_title_x = 14;
 constexpr int help_title_x = 45;
 constexpr int menu_title_y = 9;
 
-// A COM port of the prefix: a pseudo-terminal behind the link
-// dosdevices/comN that keeps one sentence waiting on the line, as a receiver
-// that talks faster than the program reads, so that each poll finds its
-// sentence at once. The master side never blocks: a line that Wine has left
-// stalled must not hold the test.
-class com_receiver {
+// A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
+// on the host, for as long as the test holds it.
+class com_port_link {
 public:
-    com_receiver(int number, const std::string& sentence)
+    com_port_link(int number, const std::string& target)
         : link_(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com" + std::to_string(number))
     {
-        char name[128];
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        termios settings;
-        tcgetattr(slave_, &settings);
-        cfmakeraw(&settings);
-        tcsetattr(slave_, TCSANOW, &settings);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         std::filesystem::remove(link_);
-        std::filesystem::create_symlink(name, link_);
-        const std::string line = sentence + "\r\n";
-        feeder_ = std::thread([this, line] {
-            while (!stop_) {
-                if (pending() == 0 &&
-                    write(master_, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
-                    ++sent_;
-                    sent_bytes_ += static_cast<int>(line.size());
-                    await_arrival();
-                }
-                std::this_thread::sleep_for(1ms);
-            }
-        });
+        std::filesystem::create_symlink(target, link_);
     }
-    ~com_receiver()
-    {
-        stop_ = true;
-        feeder_.join();
-        std::filesystem::remove(link_);
-        close(master_);
-        close(slave_);
-    }
-    com_receiver(const com_receiver&) = delete;
-    com_receiver& operator=(const com_receiver&) = delete;
-
-    // Sentences put on the line: those the program has taken and the one
-    // waiting.
-    int sent() const { return sent_; }
-    // Bytes on the line that the program has not read yet.
-    int pending() const
-    {
-        int count = 0;
-        ioctl(slave_, FIONREAD, &count);
-        return count;
-    }
-    // Bytes the program has read. Only exact once the last sentence written
-    // has reached the reading side.
-    int taken() const { return sent_bytes_ - pending(); }
-    // The speed that the program's SetCommState put on the line.
-    speed_t speed() const
-    {
-        termios settings;
-        tcgetattr(slave_, &settings);
-        return cfgetispeed(&settings);
-    }
+    ~com_port_link() { std::filesystem::remove(link_); }
+    com_port_link(const com_port_link&) = delete;
+    com_port_link& operator=(const com_port_link&) = delete;
 
 private:
-    // The terminal passes written bytes on to the reading side a moment
-    // later; until they arrive the line only looks empty, and writing again
-    // would put a second sentence on it.
-    void await_arrival() const
-    {
-        const auto limit = std::chrono::steady_clock::now() + 100ms;
-        while (!stop_ && pending() == 0 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(100us);
-    }
-
     std::string link_;
-    int master_ = -1;
-    int slave_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> sent_{0};
-    std::atomic<int> sent_bytes_{0};
-    std::thread feeder_;
 };
 
 class wine_program {
@@ -326,8 +254,7 @@ protected:
         } else {
             std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico",
                                        std::filesystem::copy_options::overwrite_existing);
-            program_ =
-                std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_, arguments);
+            program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_, arguments);
         }
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 60s));
@@ -379,7 +306,8 @@ protected:
     }
 
     static virtual_display* display_;
-    com_receiver feeder_{5, worked_example};
+    sentence_feeder feeder_{worked_example};
+    com_port_link com5_{5, feeder_.path()};
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };
@@ -463,7 +391,8 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
     };
     for (const port_case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        com_receiver com7(7, south_west);
+        sentence_feeder com7(south_west);
+        com_port_link com7_link(7, com7.path());
         const window_box window = start(c.arguments);
         shows(client_area(window), south_west, 30s);
         EXPECT_EQ(com7.speed(), c.speed);
