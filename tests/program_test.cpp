@@ -165,15 +165,14 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
 
 // Five frames, each opening the port anew and taking one waiting sentence:
 // the device is named once and its opening said once.
-TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
+TEST(ProgramReport, FixwatchNamesItsDeviceByOneNameAndSaysItOpenedOnce)
 {
     pty_receiver receiver;
     for (int frame = 0; frame < 5; ++frame)
         receiver.send_line(fed_sentence);
     EXPECT_EQ(said_while_reading(receiver, receiver.path(), {}),
               (std::vector<std::string>{
-                  "fixwatch: \\\\.\\COM5 is " + receiver.path() + " (from FIXWATCH_COM5)",
-                  "fixwatch: " + receiver.path() + ": opened",
+                  "fixwatch: " + receiver.path() + " (from FIXWATCH_COM5): opened",
               }));
 }
 
