@@ -218,7 +218,7 @@ bool gps_device::stopping() const
 void gps_device::choose_candidate()
 {
     if (link.candidate >= link.candidates.size()) {
-        link.candidates = receiver_candidates();
+        link.candidates = link.list_candidates();
         link.candidate = 0;
         link.found = false;
         if (link.candidates.empty())

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ struct receiver_link {
     // What is said of the port being read, and of the search.
     std::unique_ptr<port_report> report;
     port_report search_report{""};
-    // The ports tried when none is named, as last listed, and the one read.
+    // The ports tried when none is named: how they are listed, the list as
+    // last made, and the one read.
+    std::function<std::vector<std::string>()> list_candidates = receiver_candidates;
     std::vector<std::string> candidates;
     std::size_t candidate = 0;
     // The candidate gave valid sentences: it is the receiver.
