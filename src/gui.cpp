@@ -183,6 +183,11 @@ void gui::draw_layers()
     glPopMatrix();
 }
 
+void gui::draw_page(std::chrono::steady_clock::time_point)
+{
+    draw_layers();
+}
+
 marker_corner marker_position(const std::string& lon_degrees, const std::string& lon_minutes,
                               const std::string& lat_degrees, const std::string& lat_minutes,
                               bool north, bool west)

@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -9,7 +10,10 @@
 #include "gl_state.h"
 #include "layout.h"
 #include "licence.h"
+#include "pages.h"
+#include "platform/status_bar.h"
 #include "receiver_thread.h"
+#include "status_line.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -24,8 +28,9 @@ const char icon_file[] = "tern.ico";
 
 // A popup window with border and system menu; border and dialog frame
 // together give the caption bar with its close box. No sizing frame, no
-// minimise or maximise box, shown at once.
-const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_VISIBLE;
+// minimise or maximise box, shown at once. Its frames leave the status bar,
+// a child window, alone.
+const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_CLIPCHILDREN | WS_VISIBLE;
 const int window_x = 20;
 const int window_y = 20;
 const int window_width = layout::screen_width;
@@ -142,18 +147,29 @@ std::string default_port()
 }
 
 // Messages after which the picture must be drawn again: the window was
-// uncovered or shown, or a menu command (the About box, say) ran.
+// uncovered or shown, a key (Tab turns the page) or a menu command (the
+// About box, say) was handled.
 bool calls_for_a_frame(UINT message)
 {
-    return message == WM_PAINT || message == WM_COMMAND;
+    return message == WM_PAINT || message == WM_COMMAND || message == WM_KEYDOWN;
 }
 
 void draw_frame(HDC hDC)
 {
     glClear(GL_COLOR_BUFFER_BIT);
     glClear(GL_DEPTH_BUFFER_BIT);
-    g->draw_layers();
+    g->draw_page(std::chrono::steady_clock::now());
     SwapBuffers(hDC);
+}
+
+// The screen space keeps its place above the status bar, which the window
+// grew by.
+void fit_screen_above(HWND hwnd, HWND status_bar)
+{
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    const int bar = status_bar_height(status_bar);
+    glViewport(0, bar, client.right - client.left, client.bottom - client.top - bar);
 }
 
 // Answers --help, --version and a wrong command line where there is no
@@ -180,6 +196,9 @@ void show_about_box(HWND hwnd)
 
 void run_command(HWND hwnd, WPARAM wParam)
 {
+    page chosen = page::dashboard;
+    if (page_chosen_by(LOWORD(wParam), chosen))
+        g->shown = chosen;
     const std::string name = m.getCommand(LOWORD(wParam));
     if (name == "&File_Exit")
         PostQuitMessage(0);
@@ -285,6 +304,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE)
             PostQuitMessage(0);
+        if (wParam == VK_TAB)
+            g->shown = next_page(g->shown);
         return 0;
     case WM_COMMAND:
         run_command(hwnd, wParam);
@@ -335,6 +356,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 
     m.addMenuItem("&File", "Exit", false);
     m.addMenuItem("&Help", "About", false);
+    add_view_menu(m.hMenu, 1);
 
     WNDCLASSA window_class = {};
     window_class.hIcon =
@@ -356,13 +378,18 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 
     HDC hDC;
     HGLRC hRC;
+    // The window grows by the status bar before GL first meets its
+    // drawable, so that the context starts at the final size.
+    HWND status_bar = create_status_bar(hwnd);
     EnableOpenGL(hwnd, &hDC, &hRC, command.source);
+    fit_screen_above(hwnd, status_bar);
 
     // The receiver is read on a thread of its own, which posts a message
     // when it has something new; the window draws the copy it takes then,
     // and otherwise waits for messages without drawing.
     receiver_thread reader(command.source, [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
     reader.latest(*g->gps);
+    show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
 
     MSG msg = {};
     bool frame_due = true;
@@ -372,6 +399,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
                 break;
             if (msg.message == receiver_changed) {
                 reader.latest(*g->gps);
+                show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
                 frame_due = true;
                 continue;
             }

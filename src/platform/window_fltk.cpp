@@ -39,6 +39,7 @@
 #include "platform/icon_file.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
@@ -117,6 +118,11 @@ struct shell_window {
     Fl_Window* frame;
     Fl_Menu_Bar* bar;
     gl_area* area;
+    // A status bar: a child window of its own, so that it lies over the GL
+    // area's bottom rows as a child window on Windows lies over its
+    // parent's client area, and the line of text in it.
+    std::unique_ptr<shell_window> status_bar;
+    Fl_Box* status_text = nullptr;
     device_context dc;
     // The menu as it was when the window was made; FLTK keeps pointers into
     // both, so neither may move.
@@ -337,6 +343,14 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    if (!is_window(hwnd) || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, hwnd->area->w(), hwnd->area->h()};
+    return TRUE;
+}
+
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_CLOSE)
@@ -486,6 +500,56 @@ void PostQuitMessage(int exit_code)
     quit_code = exit_code;
 }
 
+// --- the status bar ----------------------------------------------------------
+
+namespace {
+
+const int status_bar_pixels = 22;
+
+}  // namespace
+
+HWND create_status_bar(HWND window)
+{
+    if (!is_window(window) || window->status_bar)
+        return nullptr;
+    const int width = window->area->w();
+    const int area_height = window->area->h();
+    window->frame->size(width, window->frame->h() + status_bar_pixels);
+    window->area->size(width, area_height + status_bar_pixels);
+
+    auto bar = std::make_unique<shell_window>();
+    window->frame->begin();
+    bar->frame = new Fl_Window(0, window->area->y() + area_height, width, status_bar_pixels);
+    bar->status_text = new Fl_Box(0, 0, width, status_bar_pixels);
+    bar->status_text->box(FL_THIN_UP_BOX);
+    bar->status_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    bar->status_text->labelsize(13);
+    bar->frame->end();
+    window->frame->end();
+    if (window->frame->shown())
+        bar->frame->show();
+    // GL reads the drawable's size from the server: the resize must be
+    // there before the next frame sets its viewport.
+    if (fl_display)
+        XSync(fl_display, False);
+    window->status_bar = std::move(bar);
+    return window->status_bar.get();
+}
+
+int status_bar_height(HWND bar)
+{
+    return bar && bar->status_text ? bar->frame->h() : 0;
+}
+
+void show_status(HWND bar, const std::string& text)
+{
+    if (!bar || !bar->status_text)
+        return;
+    // A leading blank keeps the text off the bar's edge, as on Windows.
+    bar->status_text->copy_label((" " + text).c_str());
+    bar->status_text->redraw();
+}
+
 // --- menus -----------------------------------------------------------------
 
 HMENU CreateMenu()
@@ -503,6 +567,16 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
     if (!menu)
         return FALSE;
     menu->entries.push_back(menu_entry{flags, id_or_popup, text ? text : ""});
+    return TRUE;
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
+{
+    if (!menu || !(flags & MF_BYPOSITION))
+        return FALSE;
+    const std::size_t at = std::min<std::size_t>(position, menu->entries.size());
+    menu->entries.insert(menu->entries.begin() + static_cast<std::ptrdiff_t>(at),
+                         menu_entry{flags & ~MF_BYPOSITION, id_or_popup, text ? text : ""});
     return TRUE;
 }
 
@@ -654,7 +728,14 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
 {
     if (!dc || format <= 0)
         return FALSE;
-    return dc->owner->area->mode(format - 1) ? TRUE : FALSE;
+    if (!dc->owner->area->mode(format - 1))
+        return FALSE;
+    // A new visual makes the GL area a new X window, on top of its
+    // siblings: the status bar goes back over it.
+    if (const shell_window* bar = dc->owner->status_bar.get())
+        if (bar->frame->shown())
+            XRaiseWindow(fl_display, fl_xid(bar->frame));
+    return TRUE;
 }
 
 HGLRC wglCreateContext(HDC dc)

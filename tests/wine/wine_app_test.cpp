@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "licence.h"
+#include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
@@ -356,7 +357,9 @@ TEST_F(WineApplication, CloseRequestQuits)
     EXPECT_EQ(exit_code(), 0);
 }
 
-TEST_F(WineApplication, HelpAboutShowsTheBoxAndHoldsTheFrames)
+// The receiver is read on a thread of its own: the box holds the window's
+// loop, not the reading.
+TEST_F(WineApplication, HelpAboutShowsTheBoxAndTheReceiverIsStillRead)
 {
     const window_box window = start();
     ASSERT_TRUE(eventually([&] { return feeder_.sent() > 2; }, 30s));
@@ -364,17 +367,27 @@ TEST_F(WineApplication, HelpAboutShowsTheBoxAndHoldsTheFrames)
     window_box about = {};
     ASSERT_TRUE(display_->wait_for_window(about_title, about, 10s));
 
-    // With the box up no frame polls the receiver: the sentence put on the
-    // line after the last frame stays there, untaken.
-    ASSERT_TRUE(eventually([&] { return feeder_.pending() > 0; }, 5s));
     const int sent = feeder_.sent();
-    EXPECT_FALSE(eventually([&] { return feeder_.sent() != sent; }, 1500ms));
+    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent + 1; }, 15s));
 
     press_key(about.id, "Return");
     ASSERT_TRUE(eventually([&] { return display_->window_gone(about_title); }, 10s));
-    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent; }, 30s));
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
+}
+
+// A port that opens and says nothing holds an update for 25 s; the window
+// answers all the same, and Escape ends the program at once. (How soon is
+// for bench_answer to measure; the bound here only tells answering from
+// waiting out an update.)
+TEST_F(WineApplication, EscapeQuitsWhileThePortIsSilent)
+{
+    pty_receiver silent_receiver;
+    com_port_link com8(8, silent_receiver.path());
+    const window_box window = start({"--port", "COM8"});
+    std::this_thread::sleep_for(3s);
+    press_key(window.id, "Escape");
+    EXPECT_EQ(program_->exit_code(5s), 0);
 }
 
 // --port names the port read, at 4800 while sentences come, or at the speed
