@@ -168,7 +168,7 @@ void fit_screen_above(HWND hwnd, HWND status_bar)
 {
     RECT client = {};
     GetClientRect(hwnd, &client);
-    const int bar = status_bar_height(status_bar);
+    const int bar = status_bar_cover(status_bar);
     glViewport(0, bar, client.right - client.left, client.bottom - client.top - bar);
 }
 
@@ -197,7 +197,7 @@ void show_about_box(HWND hwnd)
 void run_command(HWND hwnd, WPARAM wParam)
 {
     page chosen = page::dashboard;
-    if (page_chosen_by(LOWORD(wParam), chosen))
+    if (g && page_chosen_by(LOWORD(wParam), chosen))
         g->shown = chosen;
     const std::string name = m.getCommand(LOWORD(wParam));
     if (name == "&File_Exit")
@@ -304,7 +304,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE)
             PostQuitMessage(0);
-        if (wParam == VK_TAB)
+        if (wParam == VK_TAB && g)
             g->shown = next_page(g->shown);
         return 0;
     case WM_COMMAND:

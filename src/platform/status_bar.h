@@ -10,8 +10,8 @@
 
 HWND create_status_bar(HWND window);
 
-// The bar's height in pixels of the window's client area.
-int status_bar_height(HWND bar);
+// How many rows at the bottom of the window's client area the bar covers.
+int status_bar_cover(HWND bar);
 
 // Shows the text, given in UTF-8.
 void show_status(HWND bar, const std::string& text);

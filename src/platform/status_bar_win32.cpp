@@ -13,14 +13,14 @@ HWND create_status_bar(HWND window)
     RECT outer = {};
     GetWindowRect(window, &outer);
     SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-                 outer.bottom - outer.top + status_bar_height(bar), SWP_NOMOVE | SWP_NOZORDER);
+                 outer.bottom - outer.top + status_bar_cover(bar), SWP_NOMOVE | SWP_NOZORDER);
     // The bar places itself along the bottom of its parent when told of a
     // new size.
     SendMessageA(bar, WM_SIZE, 0, 0);
     return bar;
 }
 
-int status_bar_height(HWND bar)
+int status_bar_cover(HWND bar)
 {
     RECT size = {};
     GetWindowRect(bar, &size);

@@ -118,10 +118,8 @@ struct shell_window {
     Fl_Window* frame;
     Fl_Menu_Bar* bar;
     gl_area* area;
-    // A status bar: a child window of its own, so that it lies over the GL
-    // area's bottom rows as a child window on Windows lies over its
-    // parent's client area, and the line of text in it.
-    std::unique_ptr<shell_window> status_bar;
+    // The status bar's line of text, below the GL area; the window itself
+    // stands for the bar.
     Fl_Box* status_text = nullptr;
     device_context dc;
     // The menu as it was when the window was made; FLTK keeps pointers into
@@ -508,42 +506,32 @@ const int status_bar_pixels = 22;
 
 }  // namespace
 
+// The bar lies below the GL area, in the window that grows to hold it: it
+// covers none of the area GL draws into.
 HWND create_status_bar(HWND window)
 {
-    if (!is_window(window) || window->status_bar)
+    if (!is_window(window) || window->status_text)
         return nullptr;
     const int width = window->area->w();
-    const int area_height = window->area->h();
+    const int top = window->area->y() + window->area->h();
     window->frame->size(width, window->frame->h() + status_bar_pixels);
-    window->area->size(width, area_height + status_bar_pixels);
-
-    auto bar = std::make_unique<shell_window>();
     window->frame->begin();
-    bar->frame = new Fl_Window(0, window->area->y() + area_height, width, status_bar_pixels);
-    bar->status_text = new Fl_Box(0, 0, width, status_bar_pixels);
-    bar->status_text->box(FL_THIN_UP_BOX);
-    bar->status_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    bar->status_text->labelsize(13);
-    bar->frame->end();
+    window->status_text = new Fl_Box(0, top, width, status_bar_pixels);
+    window->status_text->box(FL_THIN_UP_BOX);
+    window->status_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    window->status_text->labelsize(13);
     window->frame->end();
-    if (window->frame->shown())
-        bar->frame->show();
-    // GL reads the drawable's size from the server: the resize must be
-    // there before the next frame sets its viewport.
-    if (fl_display)
-        XSync(fl_display, False);
-    window->status_bar = std::move(bar);
-    return window->status_bar.get();
+    return window;
 }
 
-int status_bar_height(HWND bar)
+int status_bar_cover(HWND)
 {
-    return bar && bar->status_text ? bar->frame->h() : 0;
+    return 0;
 }
 
 void show_status(HWND bar, const std::string& text)
 {
-    if (!bar || !bar->status_text)
+    if (!is_window(bar) || !bar->status_text)
         return;
     // A leading blank keeps the text off the bar's edge, as on Windows.
     bar->status_text->copy_label((" " + text).c_str());
@@ -728,14 +716,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
 {
     if (!dc || format <= 0)
         return FALSE;
-    if (!dc->owner->area->mode(format - 1))
-        return FALSE;
-    // A new visual makes the GL area a new X window, on top of its
-    // siblings: the status bar goes back over it.
-    if (const shell_window* bar = dc->owner->status_bar.get())
-        if (bar->frame->shown())
-            XRaiseWindow(fl_display, fl_xid(bar->frame));
-    return TRUE;
+    return dc->owner->area->mode(format - 1) ? TRUE : FALSE;
 }
 
 HGLRC wglCreateContext(HDC dc)
