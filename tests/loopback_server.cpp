@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,10 +21,11 @@ sockaddr_in loopback(int port)
     return address;
 }
 
-// A TCP socket bound to 127.0.0.1 `port`, and the port it got.
-int bound_socket(int port, int& bound_port)
+// A socket of `type` bound to 127.0.0.1 `port` (0: any free one), and the
+// port it got.
+int bound_socket(int type, int port, int& bound_port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address = loopback(port);
@@ -38,7 +40,7 @@ int bound_socket(int port, int& bound_port)
 }  // namespace
 
 loopback_server::loopback_server(std::function<void(int client)> serve, int port)
-    : serve_(std::move(serve)), listener_(bound_socket(port, port_))
+    : serve_(std::move(serve)), listener_(bound_socket(SOCK_STREAM, port, port_))
 {
     if (listen(listener_, 4) != 0 || pipe2(stop_, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot listen on a loopback port");
@@ -96,30 +98,65 @@ void wait_for_close(int client)
     }
 }
 
-refusing_port::refusing_port() : fd_(bound_socket(0, port_)) {}
+refusing_port::refusing_port() : fd_(bound_socket(SOCK_STREAM, 0, port_)) {}
 
 refusing_port::~refusing_port()
 {
     close(fd_);
 }
 
-void send_datagram(int port, const std::string& bytes)
+stalled_port::stalled_port() : listener_(bound_socket(SOCK_STREAM, 0, port_))
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(port);
-    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&address),
-           sizeof address);
-    close(fd);
+    // A queue of no places holds one connection: the first request is
+    // answered, the next ones are not.
+    if (listen(listener_, 0) != 0)
+        throw std::runtime_error("cannot listen on a loopback port");
+    const sockaddr_in address = loopback(port_);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        queued_.push_back(fd);
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        pollfd answered = {fd, POLLOUT, 0};
+        if (poll(&answered, 1, 200) == 0)
+            return;
+    }
+    throw std::runtime_error("the queue of a loopback port does not fill");
 }
 
-int free_udp_port()
+stalled_port::~stalled_port()
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot bind a loopback port");
+    for (const int fd : queued_)
+        close(fd);
+    close(listener_);
+}
+
+void send_datagram(int port, const std::string& bytes, const std::string& host)
+{
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* address = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &address) != 0)
+        throw std::runtime_error("not a numeric address: " + host);
+    const int fd = socket(address->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sendto(fd, bytes.data(), bytes.size(), 0, address->ai_addr, address->ai_addrlen);
     close(fd);
-    return ntohs(address.sin_port);
+    freeaddrinfo(address);
+}
+
+int free_loopback_port(int type)
+{
+    int port = 0;
+    close(bound_socket(type, 0, port));
+    return port;
+}
+
+int on_a_free_port(int type, const std::function<bool(int port)>& start)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int port = free_loopback_port(type);
+        if (start(port))
+            return port;
+    }
+    throw std::runtime_error("no free loopback port served");
 }
