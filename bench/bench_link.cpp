@@ -1,6 +1,7 @@
 // The cost of one receiver poll with a sentence waiting (open, set up, read,
-// decode, close), the same through the GPS daemon, and of decoding one line
-// without the port.
+// decode, close), the same through the GPS daemon, of decoding one line
+// without the port, and how soon a network source gives up a connect when
+// told to stop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -140,6 +141,33 @@ void sentence_written_to_fix_on_the_line(benchmark::State& state)
         state.SkipWithError("the sentence was not decoded");
 }
 BENCHMARK(sentence_written_to_fix_on_the_line)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// From a stop request to the end of an open() that waits for a server whose
+// packets are lost: the network source's part in a shutdown.
+void stop_request_to_connect_given_up(benchmark::State& state)
+{
+    const stalled_port dropping;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        network_source source("tcp://" + dropping.address(), &stop);
+        std::chrono::steady_clock::time_point requested;
+        std::thread quit([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            requested = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const bool opened = source.open();
+        const auto given_up = std::chrono::steady_clock::now();
+        quit.join();
+        if (opened)
+            state.SkipWithError("the stalled port took the connection");
+        state.SetIterationTime(std::chrono::duration<double>(given_up - requested).count());
+    }
+}
+BENCHMARK(stop_request_to_connect_given_up)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void decode_line(benchmark::State& state)
 {
