@@ -1,5 +1,6 @@
 // The few socket calls the network sources make, alike on every system:
-// socket_posix.cpp implements them on POSIX sockets. A socket is
+// socket_posix.cpp implements them on POSIX sockets, socket_winsock.cpp on
+// Winsock. A socket is
 // non-blocking from its creation: no call here waits longer than it is
 // told to.
 //
