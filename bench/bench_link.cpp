@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +91,7 @@ void sentence_written_to_fix_through_the_daemon(benchmark::State& state)
     pty_receiver receiver;
     chmod(receiver.path().c_str(), 0666);  // the daemon gives up root
     // A private port for the daemon.
-    const int port = free_loopback_port(SOCK_STREAM);
+    const int port = free_loopback_port(socket_kind::stream);
     gps_daemon daemon(receiver.path(), port);
     gps_device gps(gps_source{"gpsd://127.0.0.1:" + std::to_string(port), 4800});
     // Until the daemon listens, has recognised the receiver and passes its

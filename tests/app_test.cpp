@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -228,7 +227,7 @@ TEST_F(Application, ShowsTheFixReadFromTheNetwork)
         while (!done && send_all(client, fed_sentence + "\r\n"))
             std::this_thread::sleep_for(50ms);
     });
-    const int udp_port = free_loopback_port(SOCK_DGRAM);
+    const int udp_port = free_loopback_port(socket_kind::datagram);
     std::thread sender([&] {
         while (!done) {
             send_datagram(udp_port, fed_sentence + "\r\n");

@@ -71,7 +71,7 @@ gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
 {
     // A port found free may be taken by another test before the daemon
     // binds it; the daemon then ends, and another port is tried.
-    on_a_free_port(SOCK_STREAM, [&](int port) { return start(port, captures, cycle_seconds); });
+    on_a_free_port(socket_kind::stream, [&](int port) { return start(port, captures, cycle_seconds); });
 }
 
 bool gpsfake_process::start(int port, const std::vector<std::string>& captures,

@@ -7,9 +7,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "net/socket_api.h"
+
+struct socket_library;
 
 // A TCP server on 127.0.0.1 for one test: it takes connections one after
 // another and hands each to `serve` on a thread of its own. Destroying it
@@ -29,10 +34,11 @@ public:
 private:
     void accept_connections();
 
+    std::unique_ptr<socket_library> library_;
     std::function<void(int)> serve_;
     int listener_;
     int port_;
-    int stop_[2];
+    std::atomic<bool> stopping_{false};
     std::atomic<int> client_{-1};
     std::thread thread_;
 };
@@ -56,6 +62,7 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
+    std::unique_ptr<socket_library> library_;
     int fd_;
     int port_;
 };
@@ -74,6 +81,7 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
+    std::unique_ptr<socket_library> library_;
     int listener_;
     int port_;
     std::vector<int> queued_;
@@ -82,13 +90,13 @@ private:
 // Sends one UDP datagram to `host` (a numeric loopback address) `port`.
 void send_datagram(int port, const std::string& bytes, const std::string& host = "127.0.0.1");
 
-// A port of `type` (SOCK_STREAM, SOCK_DGRAM) on 127.0.0.1 that was free a
-// moment ago, for a program that binds it itself where the test cannot
-// tell whether it did; on_a_free_port where it can.
-int free_loopback_port(int type);
+// A port for sockets of `kind` on 127.0.0.1 that was free a moment ago, for
+// a program that binds it itself where the test cannot tell whether it
+// did; on_a_free_port where it can.
+int free_loopback_port(socket_kind kind);
 
-// For a program that binds its port itself: calls `start` with ports of
-// `type` (SOCK_STREAM, SOCK_DGRAM) on 127.0.0.1 that were free a moment ago,
-// until it returns true, a few times at most, for another test may take the
-// port in between. The port it started on; throws when none served.
-int on_a_free_port(int type, const std::function<bool(int port)>& start);
+// For a program that binds its port itself: calls `start` with ports for
+// sockets of `kind` on 127.0.0.1 that were free a moment ago, until it
+// returns true, a few times at most, for another test may take the port in
+// between. The port it started on; throws when none served.
+int on_a_free_port(socket_kind kind, const std::function<bool(int port)>& start);

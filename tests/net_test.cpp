@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include "gps.h"
@@ -43,7 +41,17 @@ const auto hang_bound = 5s;
 
 std::string said(const std::string& port, const std::string& state)
 {
-    return "net_tests: " + port + ": " + state;
+    return port + ": " + state;
+}
+
+// The lines said on standard error, without the program's name in front,
+// which is the test's own on one system and the program's on the other.
+std::vector<std::string> states_said(stderr_capture& errors)
+{
+    std::vector<std::string> states;
+    for (const std::string& line : errors.lines())
+        states.push_back(line.substr(line.find(": ") + 2));
+    return states;
 }
 
 // The capture's byte stream without its '#' header lines.
@@ -288,7 +296,7 @@ TEST(TcpSource, ReadsACaptureThenTellsTheServerClosed)
     const std::vector<std::string> expected = lines_of(stream);
     EXPECT_EQ(take_lines(source, expected.size()), expected);
     EXPECT_EQ(source.get(), "");
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
                                   said(name, "connected"),
                                   said(name, "lost: the server closed the connection"),
                               }));
@@ -326,7 +334,7 @@ TEST(TcpSource, RefusedOrNoSuchHostIsSaidOnce)
         EXPECT_FALSE(source.open()) << test.name;
         EXPECT_EQ(source.get(), "") << test.name;
         EXPECT_FALSE(source.open()) << test.name;
-        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(test.name, test.state)});
+        EXPECT_EQ(states_said(errors), std::vector<std::string>{said(test.name, test.state)});
         EXPECT_EQ(source.report().last_state(), test.state);
     }
 }
@@ -352,7 +360,7 @@ TEST(TcpSource, ReadsAgainWhenTheServerComesBack)
     server = std::make_unique<loopback_server>(send_fix, port);
     ASSERT_TRUE(open_within(source, 10s));
     EXPECT_EQ(source.get(), fix_line);
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
                                   said(name, "connected"),
                                   said(name, "lost: the server closed the connection"),
                                   said(name, "cannot connect: refused"),
@@ -374,7 +382,7 @@ TEST(TcpSource, AnAddressThatDropsPacketsIsPassedForTheNext)
     network_source source(stand_in_name, nullptr, lookup);
     ASSERT_TRUE(source.open());
     EXPECT_EQ(source.get(), fix_line);
-    EXPECT_EQ(errors.lines(), std::vector<std::string>{said(stand_in_name, "connected")});
+    EXPECT_EQ(states_said(errors), std::vector<std::string>{said(stand_in_name, "connected")});
 }
 
 // The addresses found are kept: the source connects again without a new
@@ -495,7 +503,7 @@ TEST(TcpSource, SilentOrTricklingServerHoldsAGetNoLongerThanASilentPort)
 std::unique_ptr<network_source> listening_source(const std::string& host, int& port)
 {
     std::unique_ptr<network_source> source;
-    port = on_a_free_port(SOCK_DGRAM, [&](int free_port) {
+    port = on_a_free_port(socket_kind::datagram, [&](int free_port) {
         source.reset(new network_source("udp://" + host + ":" + std::to_string(free_port), nullptr));
         return source->open();
     });
@@ -517,7 +525,7 @@ TEST(UdpSource, DatagramsOfSeveralSentencesOnTheLoopbackOrEveryAddress)
             << name;
         EXPECT_EQ(source->get(), "") << name;
         source->close();
-        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(name, "listening")});
+        EXPECT_EQ(states_said(errors), std::vector<std::string>{said(name, "listening")});
     }
 }
 
@@ -548,7 +556,7 @@ TEST(UdpSource, SilenceOfFiveSecondsIsNotReceivingUntilTheNextLine)
     send_datagram(port, std::string(fix_sentence) + "\r\n");
     EXPECT_EQ(source->get(), fix_line);
     EXPECT_TRUE(source->receiving());
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
                                   said(name, "listening"),
                                   said(name, "nothing received for 5 s"),
                                   said(name, "receiving again"),
@@ -575,7 +583,7 @@ TEST(NetworkReceiver, ShowsTheFixSentOverTcpAndUdpAndNotConnectedWhenRefused)
 
     // Datagrams sent before the receiver listens are lost: they go on until
     // one is read.
-    const int port = free_loopback_port(SOCK_DGRAM);
+    const int port = free_loopback_port(socket_kind::datagram);
     gps_device over_udp(gps_source{"udp://:" + std::to_string(port), find_the_speed});
     std::atomic<bool> done{false};
     std::thread sender([&] {
