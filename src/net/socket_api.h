@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class socket_kind { stream, datagram };
@@ -55,8 +56,15 @@ class net_socket {
 public:
     net_socket() = default;
     ~net_socket() { close(); }
-    net_socket(net_socket&& other) noexcept;
-    net_socket& operator=(net_socket&& other) noexcept;
+    net_socket(net_socket&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+    net_socket& operator=(net_socket&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            std::swap(handle_, other.handle_);
+        }
+        return *this;
+    }
     net_socket(const net_socket&) = delete;
     net_socket& operator=(const net_socket&) = delete;
 

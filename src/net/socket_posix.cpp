@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -109,20 +108,6 @@ address_lookup look_up(const std::string& host, const std::string& port, socket_
     }
     freeaddrinfo(list);
     return found;
-}
-
-net_socket::net_socket(net_socket&& other) noexcept : handle_(other.handle_)
-{
-    other.handle_ = -1;
-}
-
-net_socket& net_socket::operator=(net_socket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        std::swap(handle_, other.handle_);
-    }
-    return *this;
 }
 
 socket_result net_socket::create(const socket_address& address, socket_kind kind)

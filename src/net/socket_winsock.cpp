@@ -4,7 +4,6 @@
 #include <ws2tcpip.h>
 #include <mstcpip.h>
 
-#include <utility>
 
 // Winsock counts the uses of it: each socket and each lookup starts it and
 // ends it again, so no state of the program's own says whether it runs.
@@ -126,20 +125,6 @@ address_lookup look_up(const std::string& host, const std::string& port, socket_
     }
     WSACleanup();
     return found;
-}
-
-net_socket::net_socket(net_socket&& other) noexcept : handle_(other.handle_)
-{
-    other.handle_ = -1;
-}
-
-net_socket& net_socket::operator=(net_socket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        std::swap(handle_, other.handle_);
-    }
-    return *this;
 }
 
 socket_result net_socket::create(const socket_address& address, socket_kind kind)
