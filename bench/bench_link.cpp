@@ -1,6 +1,7 @@
 // The cost of one receiver poll with a sentence waiting (open, set up, read,
-// decode, close), the same through the GPS daemon, and of decoding one line
-// without the port.
+// decode, close), the same through the GPS daemon, of decoding one line
+// without the port, and how soon a network source gives up a connect when
+// told to stop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,21 +16,19 @@
 #include <thread>
 
 #include "gps.h"
+#include "loopback_server.h"
 #include "net/network_source.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 
 namespace {
 
-// A private port for the daemon, far from its own 2947.
-const char daemon_port[] = "47919";
-
 // The GPS daemon reading one line, as its replay harness gpsfake starts it
 // (in the foreground, reading from the start, never writing to the
 // receiver), until destroyed.
 class gps_daemon {
 public:
-    explicit gps_daemon(const std::string& line) : pid_(fork())
+    gps_daemon(const std::string& line, int port) : port_(std::to_string(port)), pid_(fork())
     {
         if (pid_ == 0) {
             const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
@@ -38,7 +37,7 @@ public:
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", daemon_port, line.c_str(),
+            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port_.c_str(), line.c_str(),
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -52,6 +51,7 @@ public:
     gps_daemon& operator=(const gps_daemon&) = delete;
 
 private:
+    std::string port_;
     pid_t pid_;
 };
 
@@ -90,8 +90,10 @@ void sentence_written_to_fix_through_the_daemon(benchmark::State& state)
 {
     pty_receiver receiver;
     chmod(receiver.path().c_str(), 0666);  // the daemon gives up root
-    gps_daemon daemon(receiver.path());
-    gps_device gps(gps_source{std::string("gpsd://127.0.0.1:") + daemon_port, 4800});
+    // A private port for the daemon.
+    const int port = free_loopback_port(socket_kind::stream);
+    gps_daemon daemon(receiver.path(), port);
+    gps_device gps(gps_source{"gpsd://127.0.0.1:" + std::to_string(port), 4800});
     // Until the daemon listens, has recognised the receiver and passes its
     // sentences, a sentence every 50 ms; then the sentences still on their
     // way are read away, until half a second passes without one.
@@ -138,6 +140,33 @@ void sentence_written_to_fix_on_the_line(benchmark::State& state)
         state.SkipWithError("the sentence was not decoded");
 }
 BENCHMARK(sentence_written_to_fix_on_the_line)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// From a stop request to the end of an open() that waits for a server whose
+// packets are lost: the network source's part in a shutdown.
+void stop_request_to_connect_given_up(benchmark::State& state)
+{
+    const stalled_port dropping;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        network_source source("tcp://" + dropping.address(), &stop);
+        std::chrono::steady_clock::time_point requested;
+        std::thread quit([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            requested = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const bool opened = source.open();
+        const auto given_up = std::chrono::steady_clock::now();
+        quit.join();
+        if (opened)
+            state.SkipWithError("the stalled port took the connection");
+        state.SetIterationTime(std::chrono::duration<double>(given_up - requested).count());
+    }
+}
+BENCHMARK(stop_request_to_connect_given_up)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void decode_line(benchmark::State& state)
 {

@@ -227,7 +227,7 @@ TEST_F(Application, ShowsTheFixReadFromTheNetwork)
         while (!done && send_all(client, fed_sentence + "\r\n"))
             std::this_thread::sleep_for(50ms);
     });
-    const int udp_port = free_udp_port();
+    const int udp_port = free_loopback_port(socket_kind::datagram);
     std::thread sender([&] {
         while (!done) {
             send_datagram(udp_port, fed_sentence + "\r\n");
@@ -328,7 +328,7 @@ TEST_F(Application, EscapeQuitsWhateverTheSourceDoes)
 {
     pty_receiver silent_line;
     garbage_source garbage;
-    const std::string udp_name = "udp://127.0.0.1:" + std::to_string(free_udp_port());
+    const std::string udp_name = "udp://127.0.0.1:" + std::to_string(free_loopback_port(socket_kind::datagram));
     struct {
         const char* what;
         std::string port;

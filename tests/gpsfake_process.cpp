@@ -15,24 +15,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "loopback_server.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP port on the loopback interface that is free now.
-int free_tcp_port()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot find a free port");
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 int connect_to(int port)
 {
@@ -84,16 +71,13 @@ gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
 {
     // A port found free may be taken by another test before the daemon
     // binds it; the daemon then ends, and another port is tried.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (start(captures, cycle_seconds))
-            return;
-    throw std::runtime_error("gpsfake did not start its daemon");
+    on_a_free_port(socket_kind::stream, [&](int port) { return start(port, captures, cycle_seconds); });
 }
 
-bool gpsfake_process::start(const std::vector<std::string>& captures,
+bool gpsfake_process::start(int port, const std::vector<std::string>& captures,
                             const std::string& cycle_seconds)
 {
-    port_ = free_tcp_port();
+    port_ = port;
     // -n: the daemon reads its devices from the start, as one started at
     // boot does, not only while a client watches.
     std::vector<std::string> arguments = {

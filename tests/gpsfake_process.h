@@ -29,7 +29,7 @@ public:
     void stop();
 
 private:
-    bool start(const std::vector<std::string>& captures, const std::string& cycle_seconds);
+    bool start(int port, const std::vector<std::string>& captures, const std::string& cycle_seconds);
 
     int port_ = -1;
     pid_t group_ = -1;
