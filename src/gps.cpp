@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#ifndef _WIN32
 #include "net/network_source.h"
-#endif
 
 namespace {
 
@@ -189,12 +187,9 @@ void gps_device::gps_update()
     decoded = false;
     if (source.port.empty())
         choose_candidate();
-#ifndef _WIN32
     if (is_network_source(port_name))
         read_network();
-    else
-#endif
-    if (!port_name.empty() && !stopping())
+    else if (!port_name.empty() && !stopping())
         read_port();
     if (port_name.empty()) {
         source_label.clear();
@@ -327,7 +322,6 @@ gps_device::reading gps_device::read_sentences()
     return reading::silent;
 }
 
-#ifndef _WIN32
 void gps_device::read_network()
 {
     if (!link.network)
@@ -359,7 +353,6 @@ void gps_device::read_network_sentences()
         }
     }
 }
-#endif
 
 // The speed the search starts at goes without saying.
 void gps_device::keep_speed()
