@@ -13,6 +13,12 @@ inline std::string find_receiver_port()
 {
     return "\\\\.\\COM5";
 }
+
+// The name by which a port is opened and spoken of: a COM port's own.
+inline std::string port_device(const std::string& win32_name)
+{
+    return win32_name;
+}
 #else
 #include <string>
 
@@ -95,6 +101,13 @@ BOOL CloseHandle(HANDLE handle);
 // path in FIXWATCH_COMn when that is set, else /dev/ttyS<n-1>; any other name
 // is a path already.
 std::string posix_device_path(const std::string& win32_name);
+
+// The name by which a port is opened and spoken of: its device's path, so
+// that a port has one name in all that is said of it.
+inline std::string port_device(const std::string& win32_name)
+{
+    return posix_device_path(win32_name);
+}
 
 // The receiver's port when none is named: the first of the devices that USB,
 // Bluetooth and GPIO receivers appear as (receiver_search.cpp), or "" while

@@ -1,0 +1,22 @@
+// How the console programs answer their command line, as command-line tools
+// do: --help and --version win wherever they stand; anything wrong is said
+// in one line with the reason, followed by where to find the usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class answer_option { none, help, version };
+
+// The first of --help and --version among the arguments, or none.
+answer_option first_answer_option(const std::vector<std::string>& arguments);
+
+// "Try 'PROGRAM --help'."
+std::string try_help_line(const std::string& program);
+
+// "PROGRAM: REASON", then the line that points to --help, each ending in a
+// line feed: what goes to standard error before exit code 2.
+std::string usage_error_text(const std::string& program, const std::string& reason);
+
+// The exit code of a program whose command line is wrong.
+const int usage_error_exit_code = 2;
