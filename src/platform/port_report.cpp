@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -127,6 +126,21 @@ std::string held(const std::string& device)
     return text;
 }
 
+// "/tmp/fixwatch-sim/COM5 (from FIXWATCH_COM5)" for a device that a
+// FIXWATCH_COMn variable names, else the device as it is.
+std::string device_label(const std::string& device)
+{
+    const std::string prefix = "FIXWATCH_COM";
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string::size_type equals = variable.find('=');
+        if (variable.compare(0, prefix.size(), prefix) == 0 && equals != std::string::npos &&
+            variable.compare(equals + 1, std::string::npos, device) == 0)
+            return device + " (from " + variable.substr(0, equals) + ")";
+    }
+    return device;
+}
+
 // The last state said of each port.
 std::string& last_state(const std::string& port)
 {
@@ -177,20 +191,7 @@ void report_port_state(const std::string& port, const std::string& state)
     if (last == state)
         return;
     last = state;
-    say(port + ": " + state);
-}
-
-void report_device_choice(const std::string& win32_name, const std::string& variable,
-                          const std::string& device)
-{
-    static std::set<std::string> told;
-    if (!told.insert(win32_name).second)
-        return;
-    if (std::getenv(variable.c_str()))
-        say(win32_name + " is " + device + " (from " + variable + ")");
-    else
-        say(win32_name + " is " + device + " (the default; set " + variable +
-            " to the receiver's device)");
+    say(device_label(port) + ": " + state);
 }
 
 void report_opened(const std::string& device, int fd)

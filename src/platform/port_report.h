@@ -1,15 +1,11 @@
-// What a user is told about the serial port, on standard error: once, which
-// device a Windows port name stands for and why; then one line each time the
-// port's state changes (opened, cannot be opened and why, lost). A port that
-// is opened and closed for every frame in the same state says nothing more.
+// What a user is told about the serial port, on standard error: one line
+// each time the port's state changes (opened, cannot be opened and why,
+// lost). A port that is opened and closed for every frame in the same state
+// says nothing more. A port has one name, its device's path, which says
+// where it came from when a FIXWATCH_COMn variable named it.
 #pragma once
 
 #include <string>
-
-// Once per name: `device` is what `win32_name` stands for, taken from the
-// environment variable `variable` when that is set, else the default.
-void report_device_choice(const std::string& win32_name, const std::string& variable,
-                          const std::string& device);
 
 // The device opened as `fd`: a serial line, or something that is not one.
 void report_opened(const std::string& device, int fd);

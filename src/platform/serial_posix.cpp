@@ -249,9 +249,6 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBU
         return INVALID_HANDLE_VALUE;
 
     const std::string device = posix_device_path(name);
-    const std::string variable = com_variable(name);
-    if (!variable.empty())
-        report_device_choice(name, variable, device);
 
     const int mode = readable && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
     // Non-blocking: neither the open nor a read may wait on the modem lines.
