@@ -3,6 +3,7 @@
 // in one line with the reason, followed by where to find the usage.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,12 @@ std::string usage_error_text(const std::string& program, const std::string& reas
 
 // The exit code of a program whose command line is wrong.
 const int usage_error_exit_code = 2;
+
+// What a console program answers before it runs: `usage` on standard output
+// for --help, `version` for --version, else the refusal of `problem` on
+// standard error when that is not empty. The exit code when it answered;
+// nothing when the program is to run.
+std::optional<int> answer_on_the_console(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const std::string& usage, const std::string& version,
+                                         const std::string& problem);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,22 +243,12 @@ std::unique_ptr<line> open_line(const options& chosen)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    switch (first_answer_option(arguments)) {
-    case answer_option::help:
-        std::cout << usage;
-        return 0;
-    case answer_option::version:
-        std::cout << program_name << " " FIXWATCH_VERSION "\n" << licence_notice;
-        return 0;
-    case answer_option::none:
-        break;
-    }
     options chosen;
-    const std::string problem = parse(arguments, chosen);
-    if (!problem.empty()) {
-        std::cerr << usage_error_text(program_name, problem);
-        return usage_error_exit_code;
-    }
+    const std::string version =
+        std::string(program_name) + " " FIXWATCH_VERSION "\n" + licence_notice;
+    if (const std::optional<int> exit_code = answer_on_the_console(
+            program_name, arguments, usage, version, parse(arguments, chosen)))
+        return *exit_code;
     signal(SIGINT, request_stop);
     signal(SIGTERM, request_stop);
     signal(SIGPIPE, SIG_IGN);

@@ -3,6 +3,7 @@
 // saved as a PNG. Without a receiver no port is read at all.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,21 +132,11 @@ int snapshot(const options& chosen)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    switch (first_answer_option(arguments)) {
-    case answer_option::help:
-        std::cout << usage;
-        return 0;
-    case answer_option::version:
-        std::cout << program_name << " " FIXWATCH_VERSION "\n" << licence_notice;
-        return 0;
-    case answer_option::none:
-        break;
-    }
     options chosen;
-    const std::string problem = parse(arguments, chosen);
-    if (!problem.empty()) {
-        std::cerr << usage_error_text(program_name, problem);
-        return usage_error_exit_code;
-    }
+    const std::string version =
+        std::string(program_name) + " " FIXWATCH_VERSION "\n" + licence_notice;
+    if (const std::optional<int> exit_code = answer_on_the_console(
+            program_name, arguments, usage, version, parse(arguments, chosen)))
+        return *exit_code;
     return snapshot(chosen);
 }
