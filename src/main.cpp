@@ -9,7 +9,6 @@
 
 #include "gl_state.h"
 #include "layout.h"
-#include "licence.h"
 #include "net/network_name.h"
 #include "platform/program_folders.h"
 #include "usage_error.h"
@@ -339,7 +338,7 @@ std::string box_refusal_text(const command_line& command)
 
 std::string version_text()
 {
-    return std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
+    return version_text(program_name, FIXWATCH_VERSION);
 }
 
 std::string about_text()

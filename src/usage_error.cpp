@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "licence.h"
+
 answer_option first_answer_option(const std::vector<std::string>& arguments)
 {
     for (const std::string& argument : arguments) {
@@ -23,17 +25,21 @@ std::string usage_error_text(const std::string& program, const std::string& reas
     return program + ": " + reason + "\n" + try_help_line(program) + "\n";
 }
 
-std::optional<int> answer_on_the_console(const std::string& program,
+std::string version_text(const std::string& program, const std::string& version)
+{
+    return program + " " + version + "\n" + licence_notice;
+}
+
+std::optional<int> answer_on_the_console(const std::string& program, const std::string& version,
                                          const std::vector<std::string>& arguments,
-                                         const std::string& usage, const std::string& version,
-                                         const std::string& problem)
+                                         const std::string& usage, const std::string& problem)
 {
     switch (first_answer_option(arguments)) {
     case answer_option::help:
         std::fputs(usage.c_str(), stdout);
         return 0;
     case answer_option::version:
-        std::fputs(version.c_str(), stdout);
+        std::fputs(version_text(program, version).c_str(), stdout);
         return 0;
     case answer_option::none:
         break;

@@ -22,11 +22,14 @@ std::string usage_error_text(const std::string& program, const std::string& reas
 // The exit code of a program whose command line is wrong.
 const int usage_error_exit_code = 2;
 
+// "PROGRAM VERSION", then the copyright and the licence: what --version
+// shows.
+std::string version_text(const std::string& program, const std::string& version);
+
 // What a console program answers before it runs: `usage` on standard output
-// for --help, `version` for --version, else the refusal of `problem` on
-// standard error when that is not empty. The exit code when it answered;
+// for --help, its version_text for --version, else the refusal of `problem`
+// on standard error when that is not empty. The exit code when it answered;
 // nothing when the program is to run.
-std::optional<int> answer_on_the_console(const std::string& program,
+std::optional<int> answer_on_the_console(const std::string& program, const std::string& version,
                                          const std::vector<std::string>& arguments,
-                                         const std::string& usage, const std::string& version,
-                                         const std::string& problem);
+                                         const std::string& usage, const std::string& problem);

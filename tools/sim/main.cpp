@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "licence.h"
 #include "line.h"
 #include "nmea.h"
 #include "usage_error.h"
@@ -244,10 +243,8 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     options chosen;
-    const std::string version =
-        std::string(program_name) + " " FIXWATCH_VERSION "\n" + licence_notice;
     if (const std::optional<int> exit_code = answer_on_the_console(
-            program_name, arguments, usage, version, parse(arguments, chosen)))
+            program_name, FIXWATCH_VERSION, arguments, usage, parse(arguments, chosen)))
         return *exit_code;
     signal(SIGINT, request_stop);
     signal(SIGTERM, request_stop);

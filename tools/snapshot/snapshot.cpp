@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gui.h"
-#include "licence.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
 #include "usage_error.h"
@@ -133,10 +132,8 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     options chosen;
-    const std::string version =
-        std::string(program_name) + " " FIXWATCH_VERSION "\n" + licence_notice;
     if (const std::optional<int> exit_code = answer_on_the_console(
-            program_name, arguments, usage, version, parse(arguments, chosen)))
+            program_name, FIXWATCH_VERSION, arguments, usage, parse(arguments, chosen)))
         return *exit_code;
     return snapshot(chosen);
 }
