@@ -315,6 +315,22 @@ TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
               }));
 }
 
+// fixwatch-snapshot reads no port that a user chose: its pseudo-terminal is
+// its own, and without a receiver it reads none. It says nothing of ports.
+TEST(ProgramReport, SnapshotSaysNothingAboutAPort)
+{
+    char folder[] = "/tmp/fixwatch-snapshot-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string picture = std::string(folder) + "/dashboard.png";
+    for (const std::string& argument : {std::string("--no-receiver"), fed_sentence}) {
+        started_program snapshot({FIXWATCH_SNAPSHOT, "--out", picture, argument});
+        EXPECT_EQ(snapshot.exit_code(), 0) << argument;
+        EXPECT_EQ(snapshot.err(), "") << argument;
+        EXPECT_TRUE(std::filesystem::remove(picture)) << argument;
+    }
+    std::filesystem::remove(folder);
+}
+
 // A port named on the command line is read as it stands, whatever the
 // environment says.
 TEST(ProgramReport, FixwatchReadsThePortNamedOnTheCommandLine)

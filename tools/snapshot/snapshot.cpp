@@ -1,6 +1,9 @@
 // Renders the dashboard without a display: a pseudo-terminal plays the GPS
 // receiver, each sentence is sent before one frame, and the last frame is
 // saved as a PNG. Without a receiver no port is read at all.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -99,8 +102,34 @@ void draw_without_receiver(osmesa_context& context)
     dashboard.draw_layers();
 }
 
+// Standard error sent to /dev/null for the object's lifetime. The link says
+// when it opens a port; the pseudo-terminal is this tool's own stand-in for
+// the receiver, not a port the user chose, so that is not passed on.
+class port_reports_muted {
+public:
+    port_reports_muted() : saved_(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~port_reports_muted()
+    {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    port_reports_muted(const port_reports_muted&) = delete;
+    port_reports_muted& operator=(const port_reports_muted&) = delete;
+
+private:
+    int saved_;
+};
+
 void draw_sentences(osmesa_context& context, const std::vector<std::string>& sentences)
 {
+    const port_reports_muted muted;
     pty_receiver receiver;
     gui dashboard(gps_source{receiver.path(), find_the_speed});
     for (const std::string& sentence : sentences) {
