@@ -341,6 +341,18 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_EQ(exit_code(), 0);
 }
 
+// Started in a folder without the icon file, the program finds the one
+// beside fixwatch.exe, as the zip and the installer lay them out.
+TEST_F(WineApplication, FindsItsIconBesideItself)
+{
+    program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_);
+    window_box window = {};
+    ASSERT_TRUE(display_->wait_for_window(main_title, window, 60s));
+    EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
 TEST_F(WineApplication, FileExitQuits)
 {
     const window_box window = start();
