@@ -9,11 +9,13 @@
 
 #include "gl_state.h"
 #include "layout.h"
-#include "licence.h"
+#include "net/network_name.h"
 #include "pages.h"
+#include "platform/program_folders.h"
 #include "platform/status_bar.h"
 #include "receiver_thread.h"
 #include "status_line.h"
+#include "usage_error.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -39,6 +41,7 @@ const int window_height = layout::screen_height;
 // Posted to the window by the reading thread when the receiver has changed.
 const UINT receiver_changed = WM_APP + 1;
 
+const char program_name[] = "fixwatch";
 const char com_prefix[] = "\\\\.\\COM";
 const char com5_variable[] = "FIXWATCH_COM5";
 
@@ -85,6 +88,24 @@ const char usage[] =
     "port; the package installs it as /usr/share/doc/fixwatch/receivers.md,\n"
     "and on Windows it is receivers.txt beside fixwatch.exe\n"
     "(docs/receivers.md in the source).\n";
+
+// What the message box says to --help on Windows, where there is no console:
+// the same options, short enough for a box, in Windows' own terms.
+const char box_usage[] =
+    "usage: fixwatch [--port NAME] [--baud N]\n"
+    "       fixwatch --help | --version\n"
+    "\n"
+    "Shows what a GPS receiver reports on one dashboard.\n"
+    "\n"
+    "  --port NAME   the receiver's port, such as COM3;\n"
+    "                without it COM5\n"
+    "  --baud N      the receiver's speed: 4800, 9600, 19200,\n"
+    "                38400, 57600, 115200 or 230400; without it\n"
+    "                Fixwatch finds the speed\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "The receiver guide is receivers.txt beside fixwatch.exe.\n";
 // clang-format on
 
 const char about_caption[] = "About Fixwatch";
@@ -134,16 +155,57 @@ bool is_receiver_speed(const std::string& text)
                      std::strtoul(text.c_str(), nullptr, 10)) != std::end(receiver_speeds);
 }
 
+// "4800, 9600, ... or 230400", slowest first.
+std::string speed_list()
+{
+    std::vector<unsigned long> speeds(std::begin(receiver_speeds), std::end(receiver_speeds));
+    std::sort(speeds.begin(), speeds.end());
+    std::string list;
+    for (unsigned long speed : speeds)
+        list += (list.empty() ? "" : speed == speeds.back() ? " or " : ", ") + std::to_string(speed);
+    return list;
+}
+
+// Why the value of an option cannot be used, or "" when it can.
+std::string value_problem(const std::string& option, const std::string& value)
+{
+    if (option == "--baud")
+        return is_receiver_speed(value) ? ""
+                                        : "unsupported speed \"" + value + "\" (" + speed_list() + ")";
+    const std::string problem = source_name_problem(value);
+    return problem.empty() ? "" : "--port \"" + value + "\": " + problem;
+}
+
+command_line answered(command_line::request_kind request)
+{
+    return {request, gps_source{"", find_the_speed}, ""};
+}
+
 command_line refused(const std::string& complaint)
 {
     return {command_line::refuse, gps_source{"", find_the_speed}, complaint};
 }
 
-// The receiver when no port is named.
+// The receiver when no port is named: the device in FIXWATCH_COM5 where that
+// is set, else none (the platform finds one).
 std::string default_port()
 {
     const char* mapped = std::getenv(com5_variable);
-    return mapped && *mapped ? std::string(com_prefix) + "5" : "";
+    return mapped && *mapped ? port_device(std::string(com_prefix) + "5") : "";
+}
+
+// The window icon: in the working folder, then in the program's own folders.
+HICON load_window_icon()
+{
+    std::vector<std::string> folders = {""};
+    for (const std::string& folder : program_data_folders())
+        folders.push_back(folder);
+    for (const std::string& folder : folders) {
+        const std::string path = folder + icon_file;
+        if (HANDLE icon = LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE))
+            return static_cast<HICON>(icon);
+    }
+    return nullptr;
 }
 
 // Messages after which the picture must be drawn again: the window was
@@ -181,12 +243,11 @@ int answer_in_a_box(const command_line& command)
         return 0;
     }
     if (command.request == command_line::show_usage) {
-        MessageBoxA(nullptr, usage, window_title, MB_ICONINFORMATION);
+        MessageBoxA(nullptr, box_usage, window_title, MB_ICONINFORMATION);
         return 0;
     }
-    MessageBoxA(nullptr, (command.complaint + "\n\n" + usage).c_str(), window_title,
-                MB_ICONINFORMATION);
-    return 2;
+    MessageBoxA(nullptr, box_refusal_text(command).c_str(), window_title, MB_ICONERROR);
+    return usage_error_exit_code;
 }
 
 void show_about_box(HWND hwnd)
@@ -210,25 +271,33 @@ void run_command(HWND hwnd, WPARAM wParam)
 
 command_line parse_command_line(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() == 1 && arguments[0] == "--help")
-        return {command_line::show_usage, gps_source{"", find_the_speed}, ""};
-    if (arguments.size() == 1 && arguments[0] == "--version")
-        return {command_line::show_version, gps_source{"", find_the_speed}, ""};
+    switch (first_answer_option(arguments)) {
+    case answer_option::help:
+        return answered(command_line::show_usage);
+    case answer_option::version:
+        return answered(command_line::show_version);
+    case answer_option::none:
+        break;
+    }
     gps_source source{default_port(), find_the_speed};
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        const bool has_value = i + 1 < arguments.size();
-        if (option == "--port" && has_value && !arguments[i + 1].empty()) {
-            source.port = port_name_of(arguments[++i]);
-        } else if (option == "--baud" && has_value) {
-            if (!is_receiver_speed(arguments[++i]))
-                return refused("unsupported speed \"" + arguments[i] + "\"");
-            source.baud_rate = std::strtoul(arguments[i].c_str(), nullptr, 10);
-        } else if (option == "--port" || option == "--baud") {
-            return refused(option + " needs a value");
-        } else {
+        if (option != "--port" && option != "--baud")
             return refused("unexpected argument \"" + option + "\"");
-        }
+        if (i + 1 == arguments.size() || arguments[i + 1].empty())
+            return refused(option + " needs a value");
+        if (std::find(given.begin(), given.end(), option) != given.end())
+            return refused(option + " is given more than once");
+        given.push_back(option);
+        const std::string& value = arguments[++i];
+        const std::string problem = value_problem(option, value);
+        if (!problem.empty())
+            return refused(problem);
+        if (option == "--port")
+            source.port = port_device(port_name_of(value));
+        else
+            source.baud_rate = std::strtoul(value.c_str(), nullptr, 10);
     }
     return {command_line::run, source, ""};
 }
@@ -276,9 +345,24 @@ std::string usage_text()
     return usage;
 }
 
+std::string box_usage_text()
+{
+    return box_usage;
+}
+
+std::string refusal_text(const command_line& command)
+{
+    return usage_error_text(program_name, command.complaint);
+}
+
+std::string box_refusal_text(const command_line& command)
+{
+    return command.complaint + "\n" + try_help_line(program_name);
+}
+
 std::string version_text()
 {
-    return std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
+    return version_text(program_name, FIXWATCH_VERSION);
 }
 
 std::string about_text()
@@ -359,8 +443,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
     add_view_menu(m.hMenu, 1);
 
     WNDCLASSA window_class = {};
-    window_class.hIcon =
-        static_cast<HICON>(LoadImageA(nullptr, icon_file, IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+    window_class.hIcon = load_window_icon();
     window_class.style = CS_OWNDC;
     window_class.lpfnWndProc = WndProc;
     window_class.cbClsExtra = 0;

@@ -159,8 +159,8 @@ TEST(NetworkName, PartsDefaultsAndMistakes)
         // A name that cannot be used: only why is checked.
         {"tcp://plotter", tcp, "", "", "", "no port given (tcp://HOST:PORT)"},
         {"tcp://:10110", tcp, "", "", "", "no host given (tcp://HOST:PORT)"},
-        {"udp://:70000", udp, "", "", "", "not a port number (udp://[HOST]:PORT)"},
-        {"gpsd://host:x", gpsd, "", "", "", "not a port number (gpsd://HOST[:PORT][/DEVICE])"},
+        {"udp://:70000", udp, "", "", "", "port 70000 is not in 1-65535 (udp://[HOST]:PORT)"},
+        {"gpsd://host:x", gpsd, "", "", "", "\"x\" is not a port number (gpsd://HOST[:PORT][/DEVICE])"},
         {"tcp://[::1:10110", tcp, "", "", "", "the host's brackets do not close (tcp://HOST:PORT)"},
     };
     for (const name_case& test : cases) {

@@ -162,8 +162,8 @@ std::string said(const std::string& text)
     return "port_poller: " + text;
 }
 
-// The port as the report names it: its device, chosen by the variable.
-std::string named(const std::string& device)
+// The one name of a device that FIXWATCH_COM5 names, which says so.
+std::string from_com5(const std::string& device)
 {
     return device + " (from FIXWATCH_COM5)";
 }
@@ -197,7 +197,7 @@ struct unusable_device {
     const char* state;
 };
 
-TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
+TEST(PortReport, SaysWhyTheDeviceCannotBeUsedOnce)
 {
     const scratch_directory scratch;
     fs::create_directory(scratch / "directory");
@@ -211,12 +211,15 @@ TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
     for (const unusable_device& device : devices) {
         polling_process poller(device.path);
         poller.frames(3);
-        const std::vector<std::string> expected = {said(named(device.path) + ": " + device.state)};
+        const std::vector<std::string> expected = {
+            said(from_com5(device.path) + ": " + device.state)};
         EXPECT_EQ(poller.lines(), expected) << device.what;
     }
 }
 
-TEST(PortReport, ComNameWithoutItsVariableIsNamedAsItsDevice)
+// COM5 without FIXWATCH_COM5 is the first serial port's device, named by
+// its path alone.
+TEST(PortReport, DefaultDeviceIsNamedByItsPath)
 {
     polling_process poller("");
     poller.frames(2);
@@ -244,7 +247,8 @@ TEST(PortReport, PortHeldByAnotherProgramIsNamed)
     polling_process poller(receiver.path());
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{said(named(receiver.path()) + ": " + held_by_this_test())}));
+              (std::vector<std::string>{
+                  said(from_com5(receiver.path()) + ": " + held_by_this_test())}));
 }
 
 // A tty that another program has put in exclusive mode, as the GPS daemon
@@ -273,7 +277,7 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
         polling_process poller(receiver.path(), test.user);
         poller.frames(2);
         EXPECT_EQ(poller.lines(),
-                  (std::vector<std::string>{said(named(receiver.path()) + ": " + test.state)}))
+                  (std::vector<std::string>{said(from_com5(receiver.path()) + ": " + test.state)}))
             << test.user;
         EXPECT_EQ(receiver.pending(), waiting) << test.user;
         close(holder);
@@ -297,7 +301,8 @@ TEST(PortReport, TtyHeldByTheGpsDaemonPointsToReadingThroughIt)
     ASSERT_EQ(lines.size(), 1u);
     // The harness holds the tty too, as it feeds the daemon through it.
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(said(devices[0] + " \\(from FIXWATCH_COM5\\): cannot open: held by gpsfake \\(pid [0-9]+\\), "
+        lines[0], std::regex(said(devices[0] + " \\(from FIXWATCH_COM5\\): cannot open: held by "
+                                               "gpsfake \\(pid [0-9]+\\), "
                                                "gpsd \\(pid [0-9]+\\); read it through the daemon "
                                                "with --port gpsd://localhost"))))
         << lines[0];
@@ -317,7 +322,7 @@ TEST(PortReport, PermissionDeniedNamesTheGroupToJoin)
     polling_process poller(receiver.path(), nobody);
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{said(named(receiver.path()) +
+              (std::vector<std::string>{said(from_com5(receiver.path()) +
                                              ": cannot open: permission denied; it belongs to the "
                                              "group dialout: add yourself with 'sudo usermod -aG "
                                              "dialout $USER' and log in again")}));
@@ -362,14 +367,14 @@ TEST(PortReport, OneLinePerChangeOfStateNeverOnePerFrame)
 
     EXPECT_EQ(poller.lines(),
               (std::vector<std::string>{
-                  said(named(link) + ": cannot open: no such device"),
-                  said(named(link) + ": opened"),
-                  said(named(link) + ": " + held_by_this_test()),
-                  said(named(link) + ": opened"),
-                  said(named(link) + ": lost: the line hung up (receiver unplugged, switched off or out "
+                  said(from_com5(link) + ": cannot open: no such device"),
+                  said(from_com5(link) + ": opened"),
+                  said(from_com5(link) + ": " + held_by_this_test()),
+                  said(from_com5(link) + ": opened"),
+                  said(from_com5(link) + ": lost: the line hung up (receiver unplugged, switched off or out "
                               "of reach)"),
-                  said(named(link) + ": cannot open: no such device"),
-                  said(named(link) + ": opened"),
+                  said(from_com5(link) + ": cannot open: no such device"),
+                  said(from_com5(link) + ": opened"),
               }));
 }
 

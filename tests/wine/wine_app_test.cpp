@@ -342,6 +342,18 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_EQ(exit_code(), 0);
 }
 
+// Started in a folder without the icon file, the program finds the one
+// beside fixwatch.exe, as the zip and the installer lay them out.
+TEST_F(WineApplication, FindsItsIconBesideItself)
+{
+    program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_);
+    window_box window = {};
+    ASSERT_TRUE(display_->wait_for_window(main_title, window, 60s));
+    EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
 TEST_F(WineApplication, FileExitQuits)
 {
     const window_box window = start();
@@ -418,10 +430,13 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
 
 // Without a console, --help, --version and a wrong command line answer in a
 // message box; the program ends when it is closed. The usage's words are the
-// command-line tests' to check: here its first line stands for it.
+// command-line tests' to check: here its first line stands for it. A
+// refusal is the reason and where to look, no more.
 TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
 {
     const std::string usage = "usage: fixwatch [--port NAME] [--baud N]\n";
+    const std::string version = std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
+    const std::string try_help = "\nTry 'fixwatch --help'.";
     struct answer_case {
         std::vector<std::string> arguments;
         std::string text_start;
@@ -429,8 +444,12 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
     };
     const answer_case cases[] = {
         {{"--help"}, usage, 0},
-        {{"--version"}, std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice, 0},
-        {{"--baud", "1200"}, "unsupported speed \"1200\"\n\n" + usage, 2},
+        {{"--version"}, version, 0},
+        {{"--port", "COM3", "--version", "--help"}, version, 0},
+        {{"--baud", "1200"},
+         "unsupported speed \"1200\" (4800, 9600, 19200, 38400, 57600, 115200 or 230400)" + try_help,
+         2},
+        {{"--port", "COM3", "--port", "COM4"}, "--port is given more than once" + try_help, 2},
     };
     for (const answer_case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -438,7 +457,10 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
         window_box box = {};
         ASSERT_TRUE(display_->wait_for_window(main_title, box, 60s));
         const std::string text = message_box_text(main_title);
-        EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
+        if (c.exit_code == 0)
+            EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
+        else
+            EXPECT_EQ(text, c.text_start);
         press_key(box.id, "Return");
         EXPECT_EQ(exit_code(), c.exit_code);
     }
