@@ -45,7 +45,7 @@ const char wine[] = "/usr/lib/wine/wine64";
 
 // Menu titles on Wine's menu bar, from the window's top-left corner.
 constexpr int file_title_x = 14;
-constexpr int help_title_x = 45;
+constexpr int help_title_x = 80;
 constexpr int menu_title_y = 9;
 
 // A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
