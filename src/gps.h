@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "satellites.h"
 #include "serial.h"
 
 class network_source;
@@ -73,6 +74,10 @@ public:
     gps_source source;
     unsigned long line_speed;
     unsigned long speed_found;
+
+    // The satellites, the fix and the link's figures, from every line
+    // decode_line() is given.
+    receiver_status receiver;
 
     // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);
