@@ -23,9 +23,13 @@ bool is_hex_digit(char byte)
            (byte >= 'a' && byte <= 'f');
 }
 
+// Some receivers end their lines with two carriage returns.
 std::string without_line_end(const std::string& line)
 {
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    std::string::size_type end = line.size();
+    while (end > 0 && line[end - 1] == '\r')
+        --end;
+    return line.substr(0, end);
 }
 
 // The fields of a whole sentence, its address first, without the '$' and the
@@ -118,6 +122,7 @@ struct number_range {
 };
 const number_range number_ranges[] = {
     {gnss_system::galileo, 1, 36, gnss_system::galileo, 0},
+    {gnss_system::galileo, 101, 136, gnss_system::galileo, 100},
     {gnss_system::beidou, 1, 63, gnss_system::beidou, 0},
     {gnss_system::beidou, 201, 263, gnss_system::beidou, 200},
     {gnss_system::qzss, 1, 10, gnss_system::qzss, 0},
@@ -207,7 +212,7 @@ line_verdict verdict_on(const std::string& line)
     const std::string text = without_line_end(line);
     if (text.empty())
         return line_verdict::empty;
-    if (is_valid_sentence(line))
+    if (is_valid_sentence(text))
         return line_verdict::sentence;
     const std::string::size_type star = text.rfind('*');
     const bool looks_like_sentence =
@@ -337,18 +342,21 @@ void receiver_status::take_gsv(const std::vector<std::string>& fields)
     const std::size_t trailing = satellite_fields % 4;
     const std::string talker = fields[0].substr(0, 2);
     std::optional<gnss_system> system = system_of_talker(talker);
-    std::string key = talker + "/" + (trailing >= 1 ? fields[fields.size() - trailing] : "");
+    std::string key = talker;
     if (trailing == 2) {
         system = system_of_id(fields.back());
         key += "/" + fields.back();
     }
 
+    // Some receivers put the signal id on the last sentence of a cycle
+    // only: the first sentence's names the cycle.
     auto cycle = std::find_if(cycles.begin(), cycles.end(),
                               [&](const gsv_cycle& c) { return c.key == key; });
     if (*number == 1) {
         if (cycle == cycles.end())
-            cycle = cycles.insert(cycles.end(), gsv_cycle{key, 0, 0, {}});
-        *cycle = gsv_cycle{key, *sentences, 1, {}};
+            cycle = cycles.insert(cycles.end(), gsv_cycle{key, 0, 0, "", {}});
+        *cycle = gsv_cycle{key, *sentences, 1, trailing >= 1 ? fields[fields.size() - trailing] : "",
+                           {}};
     } else if (cycle == cycles.end() || cycle->sentences != *sentences ||
                cycle->next != *number) {
         if (cycle != cycles.end())
@@ -361,18 +369,23 @@ void receiver_status::take_gsv(const std::vector<std::string>& fields)
         const std::optional<satellite_id> id = prn ? satellite_of(system, *prn) : std::nullopt;
         if (!id)
             continue;
-        cycle->rows.push_back(satellite{id->system, id->svid, whole_number(fields[at + 1]),
-                                        whole_number(fields[at + 2]),
+        // A place in the sky needs both angles.
+        std::optional<int> elevation = whole_number(fields[at + 1]);
+        std::optional<int> azimuth = whole_number(fields[at + 2]);
+        if (!elevation || !azimuth)
+            elevation = azimuth = std::nullopt;
+        cycle->rows.push_back(satellite{id->system, id->svid, elevation, azimuth,
                                         whole_number(fields[at + 3]), false});
     }
     ++cycle->next;
     if (*number < *sentences)
         return;
 
+    const std::string group_key = key + "/" + cycle->signal;
     auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const sky_group& g) { return g.key == key; });
+                              [&](const sky_group& g) { return g.key == group_key; });
     if (group == groups.end())
-        group = groups.insert(groups.end(), sky_group{key, {}});
+        group = groups.insert(groups.end(), sky_group{group_key, {}});
     group->rows = std::move(cycle->rows);
     cycles.erase(cycle);
     rebuild_table();
@@ -414,10 +427,9 @@ void receiver_status::take_gsa(const std::vector<std::string>& fields)
     const std::optional<double> vdop = decimal_number(fields[dops + 2]);
     if (pdop || hdop || vdop || !last_was_gsa) {
         current_fix.pdop = pdop;
-        gsa_hdop = hdop;
+        current_fix.hdop = hdop;
         current_fix.vdop = vdop;
     }
-    current_fix.hdop = gsa_hdop ? gsa_hdop : gga_hdop;
     rebuild_table();
 }
 
@@ -431,8 +443,8 @@ void receiver_status::take_gga(const std::vector<std::string>& fields)
             ? std::optional<fix_quality>(static_cast<fix_quality>(*quality))
             : std::nullopt;
     current_fix.satellites_used = whole_number(field_at(fields, 7));
-    gga_hdop = decimal_number(field_at(fields, 8));
-    current_fix.hdop = gsa_hdop ? gsa_hdop : gga_hdop;
+    if (const std::optional<double> hdop = decimal_number(field_at(fields, 8)))
+        current_fix.hdop = hdop;
     current_fix.altitude = decimal_number(field_at(fields, 9));
 }
 

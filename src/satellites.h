@@ -44,7 +44,7 @@ struct gnss_fix {
     fix_type type = fix_type::none;                 // GSA
     std::optional<fix_quality> quality;             // GGA
     std::optional<int> satellites_used;             // GGA
-    std::optional<double> hdop, pdop, vdop;         // GSA; HDOP from GGA without GSA
+    std::optional<double> hdop, pdop, vdop;         // GSA; HDOP from GGA too, the last sent
     std::optional<double> altitude;                 // GGA, metres above mean sea level
 };
 
@@ -116,6 +116,7 @@ public:
         std::string key;
         int sentences;
         int next;
+        std::string signal;
         std::vector<satellite> rows;
     };
 
@@ -141,7 +142,6 @@ private:
     std::vector<used_satellite> used;
     bool last_was_gsa = false;
     gnss_fix current_fix;
-    std::optional<double> gga_hdop, gsa_hdop;
     rmc_fix rmc;
     std::vector<satellite> table;
     link_figures figures;

@@ -377,6 +377,26 @@ struct sky_report {
     double hdop, pdop, vdop;
 };
 
+// The reference lists a satellite once per signal; the table keeps one row
+// with the strongest signal.
+void add_signal(std::vector<reported_satellite>& satellites, const reported_satellite& signal)
+{
+    const auto same = std::find_if(satellites.begin(), satellites.end(), [&](const reported_satellite& r) {
+        return r.gnssid == signal.gnssid && r.svid == signal.svid;
+    });
+    if (same == satellites.end()) {
+        satellites.push_back(signal);
+        return;
+    }
+    if (!std::isnan(signal.ss) && !(signal.ss <= same->ss))
+        same->ss = signal.ss;
+    if (std::isnan(same->el))
+        same->el = signal.el;
+    if (std::isnan(same->az))
+        same->az = signal.az;
+    same->used |= signal.used;
+}
+
 sky_report sky_report_of(const std::string& json)
 {
     sky_report report{{}, number_after(json, "hdop"), number_after(json, "pdop"),
@@ -387,11 +407,11 @@ sky_report sky_report_of(const std::string& json)
     for (std::string::size_type at = json.find('{', list); at != std::string::npos;
          at = json.find('{', at + 1)) {
         const std::string object = json.substr(at, json.find('}', at) - at + 1);
-        report.satellites.push_back({static_cast<int>(number_after(object, "gnssid")),
-                                     static_cast<int>(number_after(object, "svid")),
-                                     number_after(object, "el"), number_after(object, "az"),
-                                     number_after(object, "ss"),
-                                     object.find("\"used\":true") != std::string::npos});
+        add_signal(report.satellites,
+                   {static_cast<int>(number_after(object, "gnssid")),
+                    static_cast<int>(number_after(object, "svid")), number_after(object, "el"),
+                    number_after(object, "az"), number_after(object, "ss"),
+                    object.find("\"used\":true") != std::string::npos});
     }
     return report;
 }
@@ -463,9 +483,11 @@ std::string sky_difference(const receiver_status& status, const sky_report& repo
     return differences;
 }
 
-std::string without_carriage_return(const std::string& line)
+std::string without_carriage_return(std::string line)
 {
-    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
 bool ends_with(const std::string& text, const std::string& end)
@@ -501,8 +523,7 @@ sky_agreement replay_against_sky_reports(const std::string& capture_name)
     std::istringstream lines(reference);
     std::string line;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        line = without_carriage_return(line);
         if (line.compare(0, 1, "{") != 0) {
             // The reference shows a line as the daemon took it: the
             // sentence, without what came before it on the line.
