@@ -438,9 +438,13 @@ std::string name_of(int gnssid, int svid)
 }
 
 // Why the table differs from the report, or empty when they agree. The DOPs
-// count where the receiver has sent them in GSA.
+// count where the receiver has sent them in GSA. The reference starts its
+// sky afresh with the first GSV sentence after other sentences and reports
+// it after each talker's cycle; a report with more GSV to come lists only
+// the systems sent so far, where the table still holds the others' last
+// cycle, so only the satellites it lists are compared.
 std::string sky_difference(const receiver_status& status, const sky_report& report,
-                           bool dops_from_gsa)
+                           bool dops_from_gsa, bool more_gsv_to_come)
 {
     const std::vector<satellite>& table = status.satellites();
     std::string differences;
@@ -462,7 +466,7 @@ std::string sky_difference(const receiver_status& status, const sky_report& repo
         if (row->used != r.used)
             differences += " " + name + (row->used ? " used/unused" : " unused/used");
     }
-    for (const satellite& s : table) {
+    for (const satellite& s : more_gsv_to_come ? std::vector<satellite>() : table) {
         const int gnssid = static_cast<int>(s.system);
         if (std::none_of(report.satellites.begin(), report.satellites.end(),
                          [&](const reported_satellite& r) {
@@ -520,11 +524,28 @@ sky_agreement replay_against_sky_reports(const std::string& capture_name)
     std::size_t next = 0;
     bool dops_from_gsa = false;
     sky_agreement agreement;
+    // The last report, compared once the next line shows whether more GSV
+    // sentences follow.
+    std::optional<sky_report> waiting;
+    const auto compare_waiting = [&](bool more_gsv_to_come) {
+        if (!waiting)
+            return;
+        ++agreement.reports;
+        const std::string difference =
+            sky_difference(status, *waiting, dops_from_gsa, more_gsv_to_come);
+        if (difference.empty())
+            ++agreement.agreeing;
+        else
+            std::printf("%s report %d:%s\n", capture_name.c_str(), agreement.reports,
+                        difference.c_str());
+        waiting.reset();
+    };
     std::istringstream lines(reference);
     std::string line;
     while (std::getline(lines, line)) {
         line = without_carriage_return(line);
         if (line.compare(0, 1, "{") != 0) {
+            compare_waiting(line.size() > 6 && line.compare(3, 4, "GSV,") == 0);
             // The reference shows a line as the daemon took it: the
             // sentence, without what came before it on the line.
             std::size_t found = next;
@@ -543,16 +564,12 @@ sky_agreement replay_against_sky_reports(const std::string& capture_name)
         if (line.find("\"class\":\"SKY\"") == std::string::npos)
             continue;
         const sky_report report = sky_report_of(line);
-        if (report.satellites.empty())
-            continue;
-        ++agreement.reports;
-        const std::string difference = sky_difference(status, report, dops_from_gsa);
-        if (difference.empty())
-            ++agreement.agreeing;
-        else
-            std::printf("%s report %d:%s\n", capture_name.c_str(), agreement.reports,
-                        difference.c_str());
+        if (!report.satellites.empty()) {
+            compare_waiting(false);
+            waiting = report;
+        }
     }
+    compare_waiting(false);
     return agreement;
 }
 
