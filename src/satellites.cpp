@@ -484,8 +484,10 @@ void receiver_status::rebuild_table()
                 merge_signal(*kept, row);
         }
     }
+    // Some receivers keep naming the satellites of their last solution in
+    // GSA after losing them: one with no signal is not used.
     for (satellite& row : table)
-        row.used = std::any_of(used.begin(), used.end(), [&](const used_satellite& u) {
+        row.used = row.signal && std::any_of(used.begin(), used.end(), [&](const used_satellite& u) {
             return u.system == row.system && u.svid == row.svid;
         });
     std::sort(table.begin(), table.end(), in_order);

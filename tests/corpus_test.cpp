@@ -399,8 +399,13 @@ void add_signal(std::vector<reported_satellite>& satellites, const reported_sate
 
 sky_report sky_report_of(const std::string& json)
 {
-    sky_report report{{}, number_after(json, "hdop"), number_after(json, "pdop"),
-                      number_after(json, "vdop")};
+    // With the satellites' directions the reference works out DOPs of its
+    // own (it then reports xdop, ydop, tdop and gdop too) in place of the
+    // receiver's.
+    const bool own_dops = json.find("\"xdop\"") != std::string::npos;
+    sky_report report{{}, own_dops ? NAN : number_after(json, "hdop"),
+                      own_dops ? NAN : number_after(json, "pdop"),
+                      own_dops ? NAN : number_after(json, "vdop")};
     const std::string::size_type list = json.find("\"satellites\":[");
     if (list == std::string::npos)
         return report;
