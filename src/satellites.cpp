@@ -407,16 +407,31 @@ void receiver_status::take_gsa(const std::vector<std::string>& fields)
         dops = fields.size() - 4;
         system = system_of_id(fields.back());
     }
-    if (!last_was_gsa) {
-        used.clear();
-        current_fix.type = fix_type::none;
-    }
+    std::vector<used_satellite> named;
     for (std::size_t at = 3; at < dops; ++at) {
         const std::optional<int> prn = whole_number(fields[at]);
         const std::optional<satellite_id> id = prn ? satellite_of(system, *prn) : std::nullopt;
         if (id)
-            used.push_back({id->system, id->svid});
+            named.push_back({id->system, id->svid});
     }
+    // A burst ends with another sentence, or with a GSA for a talker and
+    // system it already has: the next second's. A GSA that names neither
+    // (no system id, no satellite) is part of the burst under way.
+    const std::optional<gnss_system> first_system =
+        system ? system : named.empty() ? std::nullopt : std::optional<gnss_system>(named[0].system);
+    const std::string burst_key =
+        first_system ? talker + "/" + std::to_string(static_cast<int>(*first_system)) : "";
+    const bool repeated = !burst_key.empty() && std::find(gsa_burst.begin(), gsa_burst.end(),
+                                                          burst_key) != gsa_burst.end();
+    const bool burst_starts = !last_was_gsa || repeated;
+    if (burst_starts) {
+        used.clear();
+        gsa_burst.clear();
+        current_fix.type = fix_type::none;
+    }
+    if (!burst_key.empty())
+        gsa_burst.push_back(burst_key);
+    used.insert(used.end(), named.begin(), named.end());
     const std::optional<int> type = whole_number(fields[2]);
     if (type == 2 && current_fix.type == fix_type::none)
         current_fix.type = fix_type::two_d;
@@ -425,7 +440,7 @@ void receiver_status::take_gsa(const std::vector<std::string>& fields)
     const std::optional<double> pdop = decimal_number(fields[dops]);
     const std::optional<double> hdop = decimal_number(fields[dops + 1]);
     const std::optional<double> vdop = decimal_number(fields[dops + 2]);
-    if (pdop || hdop || vdop || !last_was_gsa) {
+    if (pdop || hdop || vdop || burst_starts) {
         current_fix.pdop = pdop;
         current_fix.hdop = hdop;
         current_fix.vdop = vdop;

@@ -140,6 +140,7 @@ private:
         int svid;
     };
     std::vector<used_satellite> used;
+    std::vector<std::string> gsa_burst;  // talker and system of each GSA in it
     bool last_was_gsa = false;
     gnss_fix current_fix;
     rmc_fix rmc;
