@@ -124,7 +124,6 @@ const number_range number_ranges[] = {
     {gnss_system::galileo, 1, 36, gnss_system::galileo, 0},
     {gnss_system::galileo, 101, 136, gnss_system::galileo, 100},
     {gnss_system::beidou, 1, 63, gnss_system::beidou, 0},
-    {gnss_system::beidou, 201, 263, gnss_system::beidou, 200},
     {gnss_system::qzss, 1, 10, gnss_system::qzss, 0},
     {gnss_system::navic, 1, 14, gnss_system::navic, 0},
     {gnss_system::glonass, 1, 32, gnss_system::glonass, 0},
@@ -133,7 +132,9 @@ const number_range number_ranges[] = {
     {std::nullopt, 33, 64, gnss_system::sbas, -87},
     {std::nullopt, 65, 96, gnss_system::glonass, 64},
     {std::nullopt, 120, 158, gnss_system::sbas, 0},
-    {std::nullopt, 193, 202, gnss_system::qzss, 192},
+    // QZSS from 193; BeiDou from 201 (an older convention, still sent).
+    {std::nullopt, 193, 200, gnss_system::qzss, 192},
+    {std::nullopt, 201, 263, gnss_system::beidou, 200},
     {std::nullopt, 301, 336, gnss_system::galileo, 300},
     {std::nullopt, 401, 463, gnss_system::beidou, 400},
 };
@@ -500,9 +501,9 @@ void receiver_status::rebuild_table()
         }
     }
     // Some receivers keep naming the satellites of their last solution in
-    // GSA after losing them: one with no signal is not used.
+    // GSA after losing them: one with no signal (or 0 dB-Hz) is not used.
     for (satellite& row : table)
-        row.used = row.signal && std::any_of(used.begin(), used.end(), [&](const used_satellite& u) {
+        row.used = row.signal.value_or(0) > 0 && std::any_of(used.begin(), used.end(), [&](const used_satellite& u) {
             return u.system == row.system && u.svid == row.svid;
         });
     std::sort(table.begin(), table.end(), in_order);
