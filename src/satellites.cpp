@@ -469,6 +469,7 @@ void receiver_status::take_gga(const std::vector<std::string>& fields)
 void receiver_status::take_rmc(const std::vector<std::string>& fields,
                                clock_type::time_point arrived)
 {
+    rmc.received = true;
     rmc.time = field_at(fields, 1);
     rmc.active = field_at(fields, 2) == "A";
     rmc.latitude = degrees_of(field_at(fields, 3), field_at(fields, 4), 'S');

@@ -50,6 +50,7 @@ struct gnss_fix {
 
 // The last recommended-minimum sentence, as far as a report needs it.
 struct rmc_fix {
+    bool received = false;
     std::string time;  // hhmmss.sss as sent
     std::string date;  // ddmmyy as sent
     bool active = false;
