@@ -337,7 +337,10 @@ void receiver_status::take_gsv(const std::vector<std::string>& fields)
 {
     const std::optional<int> sentences = whole_number(field_at(fields, 1));
     const std::optional<int> number = whole_number(field_at(fields, 2));
-    if (!sentences || !number || *number < 1 || *number > *sentences || fields.size() < 4)
+    // A cycle has at most two digits' worth of sentences, which bounds what
+    // a cycle under way holds.
+    if (!sentences || !number || *number < 1 || *number > *sentences || *sentences > 99 ||
+        fields.size() < 4)
         return;
     const std::size_t satellite_fields = fields.size() - 4;
     const std::size_t trailing = satellite_fields % 4;
@@ -346,8 +349,15 @@ void receiver_status::take_gsv(const std::vector<std::string>& fields)
     std::string key = talker;
     if (trailing == 2) {
         system = system_of_id(fields.back());
+        if (!system)
+            return;
         key += "/" + fields.back();
     }
+    // Only a signal id of one hex digit names a group, so that damaged
+    // fields cannot make groups without end.
+    const std::string signal_field = trailing >= 1 ? fields[fields.size() - trailing] : "";
+    const std::string signal =
+        signal_field.size() == 1 && is_hex_digit(signal_field[0]) ? signal_field : "";
 
     // Some receivers put the signal id on the last sentence of a cycle
     // only: the first sentence's names the cycle.
@@ -356,8 +366,7 @@ void receiver_status::take_gsv(const std::vector<std::string>& fields)
     if (*number == 1) {
         if (cycle == cycles.end())
             cycle = cycles.insert(cycles.end(), gsv_cycle{key, 0, 0, "", {}});
-        *cycle = gsv_cycle{key, *sentences, 1, trailing >= 1 ? fields[fields.size() - trailing] : "",
-                           {}};
+        *cycle = gsv_cycle{key, *sentences, 1, signal, {}};
     } else if (cycle == cycles.end() || cycle->sentences != *sentences ||
                cycle->next != *number) {
         if (cycle != cycles.end())
