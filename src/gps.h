@@ -76,7 +76,7 @@ public:
     unsigned long speed_found;
 
     // The satellites, the fix and the link's figures, from every line
-    // decode_line() is given.
+    // decode_line() is given, on the thread that reads the receiver.
     receiver_status receiver;
 
     // Reads the named port, finding the receiver's speed.
