@@ -187,6 +187,10 @@ void gps_device::gps_update()
     decoded = false;
     if (source.port.empty())
         choose_candidate();
+    if (port_name != link.port_read) {
+        link.port_read = port_name;
+        receiver.restart();
+    }
     if (is_network_source(port_name))
         read_network();
     else if (!port_name.empty() && !stopping())
@@ -196,6 +200,12 @@ void gps_device::gps_update()
         source_state = link.search_report.last_state();
     }
     derive();
+}
+
+void gps_device::count_cut_lines(std::uint64_t cut_so_far)
+{
+    for (; lines_cut < cut_so_far; ++lines_cut)
+        receiver.count_cut_line();
 }
 
 void gps_device::stop()
@@ -271,7 +281,7 @@ void gps_device::read_port()
     } else {
         pass_over_candidate();
     }
-    lines_cut += port->lines.dropped();
+    count_cut_lines(lines_cut + port->lines.dropped());
     port->close_port();
     delete port;
     port = nullptr;
@@ -331,7 +341,7 @@ void gps_device::read_network()
         read_network_sentences();
     source_label = port_name;
     source_state = link.network->report().last_state();
-    lines_cut = link.network->lines_dropped();
+    count_cut_lines(link.network->lines_dropped());
 }
 
 // As from a serial port, but without a speed to find: each get() waits at

@@ -45,6 +45,9 @@ struct receiver_link {
     std::size_t candidate = 0;
     // The candidate gave valid sentences: it is the receiver.
     bool found = false;
+    // The port the satellites and figures are of: another one starts them
+    // again.
+    std::string port_read;
     std::atomic<bool> stop_requested{false};
 
     receiver_link() = default;
@@ -147,6 +150,7 @@ private:
     void keep_speed();
     bool try_next_speed();
     bool stopping() const;
+    void count_cut_lines(std::uint64_t cut_so_far);
 };
 
 // The NMEA checksum of a sentence's body, the bytes between its '$' and its
