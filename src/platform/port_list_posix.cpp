@@ -1,0 +1,194 @@
+// The serial ports of a Linux machine, from the names under /dev and what the
+// kernel says of them under /sys. Nothing here opens a device.
+#include "platform/port_list_posix.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace {
+
+const char device_root[] = "/dev";
+const char sys_root[] = "/sys";
+
+struct numbered_kind {
+    const char* prefix;
+    const char* label;
+};
+
+// The numbered devices that the search tries, in its order.
+const numbered_kind searched_kinds[] = {
+    {"rfcomm", "Bluetooth serial link"},
+    {"ttyACM", "USB serial device"},
+    {"ttyUSB", "USB serial adapter"},
+};
+
+const char gpio_uart[] = "serial0";
+const char gpio_uart_label[] = "GPIO serial port";
+
+// Every PC has ttyS0 to ttyS31 whether or not a UART is behind them, and a
+// receiver is rarely on one, so they are listed for the user to pick but
+// never searched.
+const numbered_kind builtin_kind = {"ttyS", "Serial port"};
+
+// The 8250 driver registers placeholder ports with no UART behind them; the
+// kernel gives those port type 0 (unknown).
+const char placeholder_driver[] = "serial8250";
+const char unknown_port_type[] = "0";
+
+// How a by-id name is made: the bus, the maker and product (spaces as '_'),
+// the serial number when the device has one, then the interface and port.
+const std::regex by_id_name("^(?:usb|pci)-(.+?)(?:-if[0-9]+)?(?:-port[0-9]+)?$");
+
+std::vector<std::string> entries_of(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(directory))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The path with every link resolved, or "" when it leads nowhere.
+std::string resolved(const std::string& path)
+{
+    char target[PATH_MAX];
+    return realpath(path.c_str(), target) ? target : "";
+}
+
+std::string base_name(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string parent_of(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('/'));
+}
+
+// The first line of a small sysfs file, "" when it cannot be read.
+std::string first_line_of(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+bool is_numbered(const std::string& name, const std::string& prefix)
+{
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// ttyUSB2 before ttyUSB10.
+bool in_number_order(const std::string& a, const std::string& b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::vector<std::string> numbered(const std::vector<std::string>& names, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(found),
+                 [&](const std::string& name) { return is_numbered(name, prefix); });
+    std::sort(found.begin(), found.end(), in_number_order);
+    return found;
+}
+
+// The product name that the USB device behind tty `device` gives, "" when
+// it gives none. The tty's device is a USB interface (ttyACM) or a port
+// below one (ttyUSB); the nearest folder above it with a vendor id is the
+// USB device itself.
+std::string usb_product(const std::string& sys, const std::string& device)
+{
+    const std::string top = resolved(sys);
+    std::string folder = resolved(sys + "/class/tty/" + device + "/device");
+    while (!top.empty() && folder.size() > top.size()) {
+        if (access((folder + "/idVendor").c_str(), F_OK) == 0)
+            return first_line_of(folder + "/product");
+        folder = parent_of(folder);
+    }
+    return "";
+}
+
+// "usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00" reads
+// "u-blox AG - www.u-blox.com u-blox 7 - GPS GNSS Receiver".
+std::string readable_by_id(const std::string& link_name)
+{
+    std::smatch parts;
+    std::string readable =
+        std::regex_match(link_name, parts, by_id_name) ? parts[1].str() : link_name;
+    std::replace(readable.begin(), readable.end(), '_', ' ');
+    return readable;
+}
+
+// A real UART: a driver has claimed the port, and it is not one of the
+// 8250 driver's placeholders.
+bool has_uart(const std::string& sys, const std::string& device)
+{
+    const std::string port = sys + "/class/tty/" + device;
+    char driver[PATH_MAX];
+    const ssize_t length = readlink((port + "/device/driver").c_str(), driver, sizeof driver - 1);
+    if (length <= 0)
+        return false;
+    driver[length] = '\0';
+    if (base_name(driver) != placeholder_driver)
+        return true;
+    const std::string type = first_line_of(port + "/type");
+    return !type.empty() && type != unknown_port_type;
+}
+
+// The list being made: each device once, under the first name that reached it.
+class port_collector {
+public:
+    void add(const std::string& path, const std::string& label, bool searched)
+    {
+        const std::string device = resolved(path);
+        if (device.empty() || !devices_.insert(device).second)
+            return;
+        ports_.push_back({path, label + " (" + base_name(device) + ")", searched});
+    }
+
+    std::vector<serial_port_entry> ports() const { return ports_; }
+
+private:
+    std::vector<serial_port_entry> ports_;
+    std::set<std::string> devices_;
+};
+
+}  // namespace
+
+std::vector<serial_port_entry> list_serial_ports(const std::string& dev, const std::string& sys)
+{
+    port_collector list;
+    const std::string by_id = dev + "/serial/by-id";
+    for (const std::string& link : entries_of(by_id)) {
+        const std::string product = usb_product(sys, base_name(resolved(by_id + "/" + link)));
+        list.add(by_id + "/" + link, product.empty() ? readable_by_id(link) : product, true);
+    }
+    const std::vector<std::string> devices = entries_of(dev);
+    for (const numbered_kind& kind : searched_kinds)
+        for (const std::string& name : numbered(devices, kind.prefix))
+            list.add(dev + "/" + name, kind.label, true);
+    list.add(dev + "/" + gpio_uart, gpio_uart_label, true);
+    for (const std::string& name : numbered(devices, builtin_kind.prefix))
+        if (has_uart(sys, name))
+            list.add(dev + "/" + name, builtin_kind.label, false);
+    return list.ports();
+}
+
+std::vector<serial_port_entry> list_serial_ports()
+{
+    return list_serial_ports(device_root, sys_root);
+}
