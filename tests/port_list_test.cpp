@@ -147,6 +147,12 @@ const list_case list_cases[] = {
      {{"serial0", "GPIO serial port (ttyS0)", true}}},
 };
 
+// A case reads as its name in test listings, not as its bytes.
+void PrintTo(const list_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PortList : public testing::TestWithParam<list_case> {};
 
 TEST_P(PortList, ListsTheSearchedPortsThenTheUarts)
