@@ -2,56 +2,14 @@
 // over this machine's own.
 #include "platform/port_list_posix.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "file_tree.h"
+
 namespace {
-
-namespace fs = std::filesystem;
-
-// A folder holding a dev/ and a sys/ tree made of the entries given:
-// "a/b -> target" is a link, "a/b = text" a file holding the text, and
-// anything else an empty file.
-class file_tree {
-public:
-    explicit file_tree(const std::vector<std::string>& entries)
-    {
-        char pattern[] = "/tmp/fixwatch-ports-XXXXXX";
-        root_ = mkdtemp(pattern);
-        fs::create_directories(root_ + "/dev");
-        fs::create_directories(root_ + "/sys");
-        for (const std::string& entry : entries)
-            add(entry);
-    }
-    ~file_tree() { fs::remove_all(root_); }
-    file_tree(const file_tree&) = delete;
-    file_tree& operator=(const file_tree&) = delete;
-
-    std::string dev() const { return root_ + "/dev"; }
-    std::string sys() const { return root_ + "/sys"; }
-
-private:
-    void add(const std::string& entry)
-    {
-        const std::string::size_type arrow = entry.find(" -> ");
-        const std::string::size_type equals = entry.find(" = ");
-        const std::string path =
-            root_ + "/" + entry.substr(0, std::min(arrow, equals));
-        fs::create_directories(fs::path(path).parent_path());
-        if (arrow != std::string::npos)
-            fs::create_symlink(entry.substr(arrow + 4), path);
-        else
-            std::ofstream(path) << (equals == std::string::npos ? "" : entry.substr(equals + 3) + "\n");
-    }
-
-    std::string root_;
-};
 
 struct listed {
     std::string name;  // below dev/
@@ -158,10 +116,11 @@ class PortList : public testing::TestWithParam<list_case> {};
 TEST_P(PortList, ListsTheSearchedPortsThenTheUarts)
 {
     const file_tree tree(GetParam().entries);
+    const std::string dev = tree.root() + "/dev";
     std::vector<listed> ports;
-    for (const serial_port_entry& port : list_serial_ports(tree.dev(), tree.sys())) {
-        ASSERT_EQ(port.name.compare(0, tree.dev().size() + 1, tree.dev() + "/"), 0) << port.name;
-        ports.push_back({port.name.substr(tree.dev().size() + 1), port.label, port.searched});
+    for (const serial_port_entry& port : list_serial_ports(dev, tree.root() + "/sys")) {
+        ASSERT_EQ(port.name.compare(0, dev.size() + 1, dev + "/"), 0) << port.name;
+        ports.push_back({port.name.substr(dev.size() + 1), port.label, port.searched});
     }
     EXPECT_EQ(ports, GetParam().ports);
 }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,39 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "file_tree.h"
 #include "settings_compare.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of the test's own, removed with everything in it.
-class temporary_folder {
-public:
-    temporary_folder()
-    {
-        char pattern[] = "/tmp/fixwatch-settings-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~temporary_folder() { fs::remove_all(path_); }
-    temporary_folder(const temporary_folder&) = delete;
-    temporary_folder& operator=(const temporary_folder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-    // The names in `folder` below this one, sorted.
-    std::vector<std::string> names_in(const std::string& folder) const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_ + "/" + folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
 
 std::string contents_of(const std::string& path)
 {
@@ -69,22 +41,22 @@ const settings chosen = {"/dev/serial/by-id/usb-GNSS_Receiver-if00", 38400,
 
 TEST(SettingsFile, IsWrittenWithItsFoldersAndReadBack)
 {
-    const temporary_folder home;
-    const std::string place = home.path() + "/config/fixwatch/fixwatch.conf";
+    const file_tree home;
+    const std::string place = home.root() + "/config/fixwatch/fixwatch.conf";
     EXPECT_EQ(save_settings(place, chosen), "");
     const loaded_settings loaded = load_settings(place);
     EXPECT_EQ(loaded.values, chosen);
     EXPECT_EQ(loaded.problem, "");
     EXPECT_EQ(contents_of(place), settings_text(chosen));
     struct stat folder;
-    ASSERT_EQ(stat((home.path() + "/config/fixwatch").c_str(), &folder), 0);
+    ASSERT_EQ(stat((home.root() + "/config/fixwatch").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 TEST(SettingsFile, ReplacesTheOldWholeAndLeavesNoTemporaryFile)
 {
-    const temporary_folder home;
-    const std::string place = home.path() + "/fixwatch/fixwatch.conf";
+    const file_tree home;
+    const std::string place = home.root() + "/fixwatch/fixwatch.conf";
     ASSERT_EQ(save_settings(place, {"COM3", 4800, {"gpsd"}}), "");
     ASSERT_EQ(save_settings(place, chosen), "");
     EXPECT_EQ(load_settings(place).values, chosen);
@@ -118,8 +90,8 @@ private:
 
 TEST(SettingsFile, WriteThatFailsKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
-    const temporary_folder home;
-    const std::string place = home.path() + "/fixwatch/fixwatch.conf";
+    const file_tree home;
+    const std::string place = home.root() + "/fixwatch/fixwatch.conf";
     ASSERT_EQ(save_settings(place, chosen), "");
     const std::string before = contents_of(place);
     std::string problem;
@@ -134,11 +106,11 @@ TEST(SettingsFile, WriteThatFailsKeepsTheOldFileAndLeavesNoTemporaryFile)
 
 TEST(SettingsFile, FolderThatCannotBeMadeIsSaid)
 {
-    const temporary_folder home;
-    write_file(home.path() + "/config", "a file where a folder should be\n");
-    const std::string place = home.path() + "/config/fixwatch/fixwatch.conf";
+    const file_tree home;
+    write_file(home.root() + "/config", "a file where a folder should be\n");
+    const std::string place = home.root() + "/config/fixwatch/fixwatch.conf";
     EXPECT_EQ(save_settings(place, chosen),
-              "cannot create " + home.path() + "/config/fixwatch: Not a directory");
+              "cannot create " + home.root() + "/config/fixwatch: Not a directory");
     EXPECT_EQ(home.names_in(""), std::vector<std::string>{"config"});
 }
 
@@ -146,26 +118,26 @@ TEST(SettingsFile, FolderThatCannotBeWrittenIsSaid)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes in any folder; the file-size test covers a failed write";
-    const temporary_folder home;
-    fs::create_directories(home.path() + "/fixwatch");
-    chmod((home.path() + "/fixwatch").c_str(), 0500);
-    const std::string place = home.path() + "/fixwatch/fixwatch.conf";
+    const file_tree home;
+    fs::create_directories(home.root() + "/fixwatch");
+    chmod((home.root() + "/fixwatch").c_str(), 0500);
+    const std::string place = home.root() + "/fixwatch/fixwatch.conf";
     EXPECT_EQ(save_settings(place, chosen), "cannot write " + place + ": Permission denied");
-    chmod((home.path() + "/fixwatch").c_str(), 0700);
+    chmod((home.root() + "/fixwatch").c_str(), 0700);
 }
 
 TEST(SettingsFile, NoFileYetIsNoProblem)
 {
-    const temporary_folder home;
-    const loaded_settings loaded = load_settings(home.path() + "/fixwatch/fixwatch.conf");
+    const file_tree home;
+    const loaded_settings loaded = load_settings(home.root() + "/fixwatch/fixwatch.conf");
     EXPECT_EQ(loaded.values, settings());
     EXPECT_EQ(loaded.problem, "");
 }
 
 TEST(SettingsFile, DamagedFileIsSaidWithItsPath)
 {
-    const temporary_folder home;
-    const std::string place = home.path() + "/fixwatch.conf";
+    const file_tree home;
+    const std::string place = home.root() + "/fixwatch.conf";
     write_file(place, "port=COM3\nbaud=fast\n");
     const loaded_settings loaded = load_settings(place);
     EXPECT_EQ(loaded.values, (settings{"COM3", 0, {}}));
@@ -215,8 +187,8 @@ class UnreadableSettingsFile : public testing::TestWithParam<unreadable_case> {}
 
 TEST_P(UnreadableSettingsFile, IsSaidAndNothingIsRead)
 {
-    const temporary_folder home;
-    const std::string place = GetParam().make(home.path());
+    const file_tree home;
+    const std::string place = GetParam().make(home.root());
     std::string problem = GetParam().problem;
     problem.replace(problem.find("PATH"), 4, place);
     const loaded_settings loaded = load_settings(place);
