@@ -24,7 +24,7 @@ struct loaded_settings {
 // How many network sources are remembered.
 const std::size_t recent_sources_kept = 5;
 
-// The longest line or value read; a path or a source name is far shorter.
+// The longest value taken; a path or a source name is far shorter.
 const std::size_t longest_setting = 1024;
 
 // Puts `source` at the head of the recent list, once, and forgets the oldest
