@@ -99,6 +99,18 @@ const list_case list_cases[] = {
       {"ttyS0", "Serial port (ttyS0)", false},
       {"ttyS2", "Serial port (ttyS2)", false},
       {"ttyS10", "Serial port (ttyS10)", false}}},
+    {"uarts_of_recent_kernels_behind_the_serial_core",
+     {"dev/ttyS0", "dev/ttyS1",
+      "sys/devices/platform/serial8250/serial8250:0/serial8250:0.0/driver -> "
+      "../../../../../bus/serial-base/drivers/port",
+      "sys/devices/platform/serial8250/serial8250:0/serial8250:0.1/driver -> "
+      "../../../../../bus/serial-base/drivers/port",
+      "sys/bus/serial-base/drivers/port/uevent",
+      "sys/class/tty/ttyS0/device -> ../../../devices/platform/serial8250/serial8250:0/serial8250:0.0",
+      "sys/class/tty/ttyS0/type = 4",
+      "sys/class/tty/ttyS1/device -> ../../../devices/platform/serial8250/serial8250:0/serial8250:0.1",
+      "sys/class/tty/ttyS1/type = 0"},
+     {{"ttyS0", "Serial port (ttyS0)", false}}},
     {"gpio_uart_once_though_it_is_a_ttyS",
      {"dev/serial0 -> ttyS0", "dev/ttyS0",
       "sys/class/tty/ttyS0/device/driver -> ../../../../bus/platform/drivers/dw-apb-uart"},

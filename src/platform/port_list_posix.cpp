@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,9 +38,8 @@ const char gpio_uart_label[] = "GPIO serial port";
 // never searched.
 const numbered_kind builtin_kind = {"ttyS", "Serial port"};
 
-// The 8250 driver registers placeholder ports with no UART behind them; the
-// kernel gives those port type 0 (unknown).
-const char placeholder_driver[] = "serial8250";
+// The port type that serial drivers give a port with no UART behind it,
+// such as the 8250 driver's placeholders (ttyS1 to ttyS31 on most PCs).
 const char unknown_port_type[] = "0";
 
 // How a by-id name is made: the bus, the maker and product (spaces as '_'),
@@ -133,20 +133,15 @@ std::string readable_by_id(const std::string& link_name)
     return readable;
 }
 
-// A real UART: a driver has claimed the port, and it is not one of the
-// 8250 driver's placeholders.
+// A real UART: a driver has claimed the port, and its type is known. The
+// driver alone does not tell: the 8250 driver claims its placeholders, and
+// on recent kernels every port's driver is the serial core's own ("port").
 bool has_uart(const std::string& sys, const std::string& device)
 {
     const std::string port = sys + "/class/tty/" + device;
-    char driver[PATH_MAX];
-    const ssize_t length = readlink((port + "/device/driver").c_str(), driver, sizeof driver - 1);
-    if (length <= 0)
-        return false;
-    driver[length] = '\0';
-    if (base_name(driver) != placeholder_driver)
-        return true;
-    const std::string type = first_line_of(port + "/type");
-    return !type.empty() && type != unknown_port_type;
+    struct stat driver;
+    return lstat((port + "/device/driver").c_str(), &driver) == 0 &&
+           first_line_of(port + "/type") != unknown_port_type;
 }
 
 // The list being made: each device once, under the first name that reached it.
