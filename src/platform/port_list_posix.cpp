@@ -2,41 +2,42 @@
 // kernel says of them under /sys. Nothing here opens a device.
 #include "platform/port_list_posix.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
+
+#include "platform/receiver_search.h"
 
 namespace {
 
 const char device_root[] = "/dev";
 const char sys_root[] = "/sys";
+const char by_id_folder[] = "/serial/by-id/";
 
-struct numbered_kind {
+struct device_kind {
     const char* prefix;
     const char* label;
 };
 
-// The numbered devices that the search tries, in its order.
-const numbered_kind searched_kinds[] = {
+// What each kind of the search's candidates is (platform/receiver_search.h).
+const device_kind searched_kinds[] = {
     {"rfcomm", "Bluetooth serial link"},
     {"ttyACM", "USB serial device"},
     {"ttyUSB", "USB serial adapter"},
+    {"serial0", "GPIO serial port"},
 };
-
-const char gpio_uart[] = "serial0";
-const char gpio_uart_label[] = "GPIO serial port";
 
 // Every PC has ttyS0 to ttyS31 whether or not a UART is behind them, and a
 // receiver is rarely on one, so they are listed for the user to pick but
 // never searched.
-const numbered_kind builtin_kind = {"ttyS", "Serial port"};
+const device_kind builtin_kind = {"ttyS", "Serial port"};
 
 // The port type that serial drivers give a port with no UART behind it,
 // such as the 8250 driver's placeholders (ttyS1 to ttyS31 on most PCs).
@@ -45,19 +46,6 @@ const char unknown_port_type[] = "0";
 // How a by-id name is made: the bus, the maker and product (spaces as '_'),
 // the serial number when the device has one, then the interface and port.
 const std::regex by_id_name("^(?:usb|pci)-(.+?)(?:-if[0-9]+)?(?:-port[0-9]+)?$");
-
-std::vector<std::string> entries_of(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(directory))
-            if (entry->d_name[0] != '.')
-                names.push_back(entry->d_name);
-        closedir(directory);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The path with every link resolved, or "" when it leads nowhere.
 std::string resolved(const std::string& path)
@@ -83,27 +71,6 @@ std::string first_line_of(const std::string& path)
     std::string line;
     std::getline(file, line);
     return line;
-}
-
-bool is_numbered(const std::string& name, const std::string& prefix)
-{
-    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
-}
-
-// ttyUSB2 before ttyUSB10.
-bool in_number_order(const std::string& a, const std::string& b)
-{
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
-std::vector<std::string> numbered(const std::vector<std::string>& names, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    std::copy_if(names.begin(), names.end(), std::back_inserter(found),
-                 [&](const std::string& name) { return is_numbered(name, prefix); });
-    std::sort(found.begin(), found.end(), in_number_order);
-    return found;
 }
 
 // The product name that the USB device behind tty `device` gives, "" when
@@ -144,6 +111,20 @@ bool has_uart(const std::string& sys, const std::string& device)
            first_line_of(port + "/type") != unknown_port_type;
 }
 
+// What a menu calls one of the search's candidates.
+std::string label_of(const std::string& device, const std::string& dev, const std::string& sys)
+{
+    if (device.compare(0, dev.size() + sizeof by_id_folder - 1, dev + by_id_folder) == 0) {
+        const std::string product = usb_product(sys, base_name(resolved(device)));
+        return product.empty() ? readable_by_id(base_name(device)) : product;
+    }
+    const std::string name = base_name(device);
+    for (const device_kind& kind : searched_kinds)
+        if (name.compare(0, std::strlen(kind.prefix), kind.prefix) == 0)
+            return kind.label;
+    return name;
+}
+
 // The list being made: each device once, under the first name that reached it.
 class port_collector {
 public:
@@ -167,19 +148,11 @@ private:
 std::vector<serial_port_entry> list_serial_ports(const std::string& dev, const std::string& sys)
 {
     port_collector list;
-    const std::string by_id = dev + "/serial/by-id";
-    for (const std::string& link : entries_of(by_id)) {
-        const std::string product = usb_product(sys, base_name(resolved(by_id + "/" + link)));
-        list.add(by_id + "/" + link, product.empty() ? readable_by_id(link) : product, true);
-    }
-    const std::vector<std::string> devices = entries_of(dev);
-    for (const numbered_kind& kind : searched_kinds)
-        for (const std::string& name : numbered(devices, kind.prefix))
-            list.add(dev + "/" + name, kind.label, true);
-    list.add(dev + "/" + gpio_uart, gpio_uart_label, true);
-    for (const std::string& name : numbered(devices, builtin_kind.prefix))
-        if (has_uart(sys, name))
-            list.add(dev + "/" + name, builtin_kind.label, false);
+    for (const std::string& device : receiver_devices(dev))
+        list.add(device, label_of(device, dev, sys), true);
+    for (const std::string& device : numbered_devices(dev, builtin_kind.prefix))
+        if (has_uart(sys, base_name(device)))
+            list.add(device, builtin_kind.label, false);
     return list.ports();
 }
 
