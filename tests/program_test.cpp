@@ -386,16 +386,6 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
               }));
 }
 
-// Whether the tty is in exclusive mode, as a reader holding it puts it.
-bool in_exclusive_mode(const std::string& tty)
-{
-    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int exclusive = 0;
-    ioctl(fd, TIOCGEXCL, &exclusive);
-    close(fd);
-    return exclusive != 0;
-}
-
 // What Fixwatch puts on the tty it reads, it takes back on every way out,
 // also when a signal ends it in the middle of an update: the exclusive mode
 // would otherwise stay for as long as another process keeps the tty open,
@@ -406,11 +396,11 @@ TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         pty_receiver silent_receiver;
         started_program fixwatch({FIXWATCH_EXE, "--port", silent_receiver.path()});
-        ASSERT_TRUE(eventually([&] { return in_exclusive_mode(silent_receiver.path()); }, 60s))
+        ASSERT_TRUE(eventually([&] { return silent_receiver.in_exclusive_mode(); }, 60s))
             << fixwatch.err();
         fixwatch.signal(signal_number);
         EXPECT_EQ(fixwatch.exit_code(), 128 + signal_number) << signal_number;
-        EXPECT_FALSE(in_exclusive_mode(silent_receiver.path())) << signal_number;
+        EXPECT_FALSE(silent_receiver.in_exclusive_mode()) << signal_number;
     }
 }
 

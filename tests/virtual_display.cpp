@@ -115,14 +115,22 @@ std::vector<window_box> virtual_display::children(Window id)
     return found;
 }
 
-int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
+// Starts watching the window's damage; the DAMAGE extension's first event
+// number goes to `event_base`.
+Damage virtual_display::watch_damage(Window id, int& event_base)
 {
-    int event_base = 0;
     int error_base = 0;
     if (!XDamageQueryExtension(connection_, &event_base, &error_base))
         throw std::runtime_error("the X server has no DAMAGE extension");
     const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
     XSync(connection_, False);
+    return damage;
+}
+
+int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
+{
+    int event_base = 0;
+    const Damage damage = watch_damage(id, event_base);
     using clock = std::chrono::steady_clock;
     const auto same_frame = std::chrono::milliseconds(2);
     const auto until = clock::now() + during;
@@ -152,11 +160,7 @@ std::chrono::milliseconds virtual_display::time_to_repaint(Window id,
                                                             std::chrono::milliseconds limit)
 {
     int event_base = 0;
-    int error_base = 0;
-    if (!XDamageQueryExtension(connection_, &event_base, &error_base))
-        throw std::runtime_error("the X server has no DAMAGE extension");
-    const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
-    XSync(connection_, False);
+    const Damage damage = watch_damage(id, event_base);
     while (XPending(connection_)) {
         XEvent stale;
         XNextEvent(connection_, &stale);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <array>
 #include <chrono>
@@ -99,6 +100,7 @@ private:
     pid_t server_;
     std::string name_;
     std::vector<long> icon_values(Window id, long length);
+    Damage watch_damage(Window id, int& event_base);
 
     Display* connection_;
 };
