@@ -262,8 +262,11 @@ protected:
         return window;
     }
 
-    // The client area: the child window that Wine makes for the GL context,
-    // below the menu bar, once the context exists.
+    // The part of the client area that the dashboard is drawn in: the child
+    // window that Wine makes for the GL context, below the menu bar, once
+    // the context exists, less the status bar along its bottom. The window
+    // grew by the bar's height beyond its 1000 by 500 at 20, 20, which has
+    // equal borders left, right and below.
     window_box client_area(const window_box& window)
     {
         std::vector<window_box> children;
@@ -273,7 +276,10 @@ protected:
             return {};
         }
         const window_box& child = children.front();
-        return {child.id, window.x + child.x, window.y + child.y, child.width, child.height};
+        const int border = window.x - 20;
+        const int status_bar = window.y - 20 + window.height + border - 500;
+        return {child.id, window.x + child.x, window.y + child.y, child.width,
+                child.height - status_bar};
     }
 
     // Opens a menu by its title and clicks the one item of its drop-down.
@@ -322,18 +328,21 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
     // The X window is the Win32 window less the frame and caption that a
     // window manager would draw: the 1000 by 500 window at 20, 20 with equal
-    // borders left, right and below.
+    // borders left, right and below, grown by the status bar.
     const int border = window.x - 20;
     EXPECT_GT(border, 0);
     EXPECT_EQ(window.width + 2 * border, 1000);
-    EXPECT_EQ(window.y - 20 + window.height + border, 500);
+    const int status_bar = window.y - 20 + window.height + border - 500;
+    EXPECT_GT(status_bar, 10);
+    EXPECT_LT(status_bar, 40);
 
     const window_box area = client_area(window);
     ASSERT_GT(area.width, 900);
     ASSERT_GT(area.height, 400);
-    // The menu bar takes the top of the window, above the client area.
+    // The menu bar takes the top of the window, above the dashboard, and the
+    // status bar its bottom.
     EXPECT_GT(area.y, window.y);
-    EXPECT_EQ(area.y + area.height, window.y + window.height);
+    EXPECT_EQ(area.y + area.height + status_bar, window.y + window.height);
 
     shows(area, worked_example, 30s);
     save_png(display_->grab(window.x, window.y, window.width, window.height), WINE_SCREENSHOT);
