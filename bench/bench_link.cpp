@@ -5,15 +5,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "gps.h"
 #include "net/network_source.h"
 #include "pty_receiver.h"
@@ -29,30 +28,23 @@ const char daemon_port[] = "47919";
 // receiver), until destroyed.
 class gps_daemon {
 public:
-    explicit gps_daemon(const std::string& line) : pid_(fork())
+    explicit gps_daemon(const std::string& line)
+        : process_(child_command({"gpsd", "-N", "-n", "-b", "-S", daemon_port, line})
+                       .set("PATH", path_with_sbin())
+                       .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                       .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
     {
-        if (pid_ == 0) {
-            const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
-                                     ":/usr/local/sbin:/usr/sbin:/sbin";
-            setenv("PATH", path.c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", daemon_port, line.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
     ~gps_daemon()
     {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        process_.signal(SIGTERM);
+        process_.wait();
     }
     gps_daemon(const gps_daemon&) = delete;
     gps_daemon& operator=(const gps_daemon&) = delete;
 
 private:
-    pid_t pid_;
+    child_process process_;
 };
 
 const std::string sentence = worked_example + "\r\n";

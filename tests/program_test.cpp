@@ -1,7 +1,6 @@
 // The programs as a user starts them: the arguments they answer and refuse,
 // and what Fixwatch says on standard error about its port while it runs.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -39,25 +39,14 @@ std::string contents(std::FILE* file)
 // A program started with its standard output and error kept in files.
 class started_program {
 public:
-    explicit started_program(std::vector<std::string> arguments)
-        : out_(std::tmpfile()), err_(std::tmpfile())
+    explicit started_program(child_command command) : out_(std::tmpfile()), err_(std::tmpfile())
     {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fileno(out_), STDOUT_FILENO);
-            dup2(fileno(err_), STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        process_ = child_process(
+            command.redirect(STDOUT_FILENO, fileno(out_)).redirect(STDERR_FILENO, fileno(err_)));
     }
     ~started_program()
     {
-        if (pid_ > 0)
-            stop();
+        process_ = child_process();
         std::fclose(out_);
         std::fclose(err_);
     }
@@ -65,26 +54,20 @@ public:
     started_program& operator=(const started_program&) = delete;
 
     // Waits for the program's end; its exit code, or -1 if a signal ended it.
-    int exit_code()
-    {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int exit_code() { return exit_code_of(process_.wait()); }
     void stop()
     {
-        kill(pid_, SIGKILL);
-        exit_code();
+        process_.signal(SIGKILL);
+        process_.wait();
     }
-    bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool running() { return process_.running(); }
     std::string out() const { return contents(out_); }
     std::string err() const { return contents(err_); }
 
 private:
     std::FILE* out_;
     std::FILE* err_;
-    pid_t pid_;
+    child_process process_;
 };
 
 struct command_case {
@@ -121,7 +104,7 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");
     for (const command_case& c : cases) {
-        started_program program(c.command);
+        started_program program{child_command(c.command)};
         const std::string what = c.command[0] + " " + c.command[1];
         EXPECT_EQ(program.exit_code(), c.exit_code) << what;
         const std::string answer = c.exit_code == 0 ? program.out() : program.err();
@@ -151,9 +134,7 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
     virtual_display display;
     std::vector<std::string> command = {FIXWATCH_EXE};
     command.insert(command.end(), options.begin(), options.end());
-    setenv("FIXWATCH_COM5", com5.c_str(), 1);
-    started_program fixwatch(command);
-    unsetenv("FIXWATCH_COM5");
+    started_program fixwatch{child_command(command).set("FIXWATCH_COM5", com5)};
     // The sentences reach the line a moment after they are written, so the
     // line counts as read only once the program has opened it.
     EXPECT_TRUE(
@@ -195,7 +176,7 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
     auto refusing = std::make_unique<refusing_port>();
     const int port = refusing->port();
     const std::string name = "tcp://" + refusing->address();
-    started_program fixwatch({FIXWATCH_EXE, "--port", name});
+    started_program fixwatch{child_command({FIXWATCH_EXE, "--port", name})};
     const auto said = [&](const std::string& state) {
         return eventually(
             [&] { return fixwatch.err().find(name + ": " + state) != std::string::npos; }, 60s);
