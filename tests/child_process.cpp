@@ -155,12 +155,13 @@ child_process::child_process(const child_command& command) : own_group_(command.
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
-    for (const auto& [name, value] : command.environment_changes_) {
+    for (const auto& change : command.environment_changes_) {
+        const std::string& name = change.first;
         environment.erase(std::remove_if(environment.begin(), environment.end(),
                                          [&](const std::string& v) { return is_named(v, name); }),
                           environment.end());
-        if (value)
-            environment.push_back(name + "=" + *value);
+        if (change.second)
+            environment.push_back(name + "=" + *change.second);
     }
     const std::string program = program_path(command.arguments_.front(), environment);
     std::vector<std::string> arguments = command.arguments_;
