@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Fixwatch needs on Debian 12, builds it, and runs every test:
 # the GPS link under ASan and UBSan with short fuzzing runs, the whole
-# program, the arm64 build under emulation with its package, the threads
-# under ThreadSanitizer, the Debian package on a clean system, the README's
-# commands in a fresh copy of the tree, and the Windows build under Wine with
+# program, the Debian package on a clean system, the README's commands in a
+# fresh copy of the tree, the arm64 build under emulation with its package,
+# the threads under ThreadSanitizer, and the Windows build under Wine with
 # its installer.
 #
 # Two lanes share the machine. The stages that test use pseudo-terminals and
@@ -11,9 +11,11 @@
 # pseudo-terminal's name: those stages run one after the other in this shell.
 # The builds use neither: they run one after the other in a lane beside them,
 # in the order the tests need them, and each test stage waits for its build.
-# The arm64 tests come early because the emulator keeps one core busy for
-# minutes, and the builds after it use the other. Each stage prints its wall
-# time at its end; all of them are listed again at the end of the run.
+# The package and README stages need only the normal build, so they run
+# while the arm64 build compiles; the arm64 tests come next because the
+# emulator keeps one core busy for minutes, and the builds after it use the
+# other. Each stage prints its wall time at its end; all of them are listed
+# again at the end of the run.
 #
 # FIXWATCH_SKIP_WINDOWS=1 and FIXWATCH_SKIP_ARM64=1 leave out those stages for
 # quick local runs; CI runs every stage.
@@ -99,6 +101,12 @@ timed "sanitizer build and tests" sanitize_stage
 await_build native
 timed "native tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The Debian package installed, run and purged on a minimal Debian 12.
+timed "Debian package" bash tools/test-package.sh
+
+# The README's commands one after the other in a fresh copy of the tree.
+timed "README commands" bash tools/test-readme.sh
+
 # arm64 Linux: the program cross-built and tested under emulation.
 if [ "$with_arm64" = yes ]; then
   await_build arm64
@@ -111,12 +119,6 @@ fi
 # tests/tsan.supp.
 await_build tsan
 timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs"
-
-# The Debian package installed, run and purged on a minimal Debian 12.
-timed "Debian package" bash tools/test-package.sh
-
-# The README's commands one after the other in a fresh copy of the tree.
-timed "README commands" bash tools/test-readme.sh
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 if [ "$with_windows" = yes ]; then
