@@ -6,15 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "gps.h"
 #include "loopback_server.h"
 #include "net/network_source.h"
@@ -28,31 +27,23 @@ namespace {
 // receiver), until destroyed.
 class gps_daemon {
 public:
-    gps_daemon(const std::string& line, int port) : port_(std::to_string(port)), pid_(fork())
+    gps_daemon(const std::string& line, int port)
+        : process_(child_command({"gpsd", "-N", "-n", "-b", "-S", std::to_string(port), line})
+                       .set("PATH", path_with_sbin())
+                       .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                       .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
     {
-        if (pid_ == 0) {
-            const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
-                                     ":/usr/local/sbin:/usr/sbin:/sbin";
-            setenv("PATH", path.c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port_.c_str(), line.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
     ~gps_daemon()
     {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        process_.signal(SIGTERM);
+        process_.wait();
     }
     gps_daemon(const gps_daemon&) = delete;
     gps_daemon& operator=(const gps_daemon&) = delete;
 
 private:
-    std::string port_;
-    pid_t pid_;
+    child_process process_;
 };
 
 const std::string sentence = worked_example + "\r\n";

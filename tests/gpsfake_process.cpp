@@ -4,13 +4,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -83,30 +80,18 @@ bool gpsfake_process::start(int port, const std::vector<std::string>& captures,
     std::vector<std::string> arguments = {
         "gpsfake", "-n", "-q", "-P", std::to_string(port_), "-c", cycle_seconds};
     arguments.insert(arguments.end(), captures.begin(), captures.end());
-    group_ = fork();
-    if (group_ == 0) {
-        setpgid(0, 0);
-        // The daemon lives in sbin, which a plain user's PATH may lack; its
-        // complaint about the missing system bus is noise here.
-        const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
-                                 ":/usr/local/sbin:/usr/sbin:/sbin";
-        setenv("PATH", path.c_str(), 1);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(group_, group_);
+    // The daemon lives in sbin; its complaint about the missing system bus
+    // is noise here.
+    harness_ = child_process(child_command(arguments)
+                                 .set("PATH", path_with_sbin())
+                                 .redirect(STDIN_FILENO, "/dev/null", O_RDONLY)
+                                 .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                                 .redirect(STDERR_FILENO, "/dev/null", O_WRONLY)
+                                 .in_own_group());
     // Ready once the daemon answers with every capture's device.
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (devices().size() < captures.size()) {
-        if (std::chrono::steady_clock::now() > limit || waitpid(group_, nullptr, WNOHANG) != 0) {
+        if (std::chrono::steady_clock::now() > limit || !harness_.running()) {
             stop();
             return false;
         }
@@ -131,13 +116,7 @@ std::vector<std::string> gpsfake_process::devices() const
 // when it has not ended within a few seconds.
 void gpsfake_process::stop()
 {
-    if (group_ <= 0)
-        return;
-    kill(-group_, SIGTERM);
-    const auto limit = std::chrono::steady_clock::now() + 3s;
-    while (waitpid(group_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(20ms);
-    kill(-group_, SIGKILL);
-    waitpid(group_, nullptr, 0);
-    group_ = -1;
+    if (harness_.pid() > 0)
+        harness_.stop(3s);
+    harness_ = child_process();
 }

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "gpsfake_process.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -48,21 +48,18 @@ public:
         int commands[2], answers[2];
         if (!log_ || pipe2(commands, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot set up the polling process");
-        std::string program = PORT_POLLER;
-        std::string user_id = std::to_string(user);
-        char* argv[] = {program.data(), user == 0 ? nullptr : user_id.data(), nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(commands[0], STDIN_FILENO);
-            dup2(answers[1], STDOUT_FILENO);
-            dup2(fileno(log_), STDERR_FILENO);
-            if (device.empty())
-                unsetenv("FIXWATCH_COM5");
-            else
-                setenv("FIXWATCH_COM5", device.c_str(), 1);
-            execv(argv[0], argv);
-            _exit(127);
-        }
+        // The poller gives up root for the user itself, after exec.
+        std::vector<std::string> arguments = {PORT_POLLER};
+        if (user != 0)
+            arguments.push_back(std::to_string(user));
+        child_command poller(arguments);
+        if (device.empty())
+            poller.unset("FIXWATCH_COM5");
+        else
+            poller.set("FIXWATCH_COM5", device);
+        process_ = child_process(poller.redirect(STDIN_FILENO, commands[0])
+                                     .redirect(STDOUT_FILENO, answers[1])
+                                     .redirect(STDERR_FILENO, fileno(log_)));
         close(commands[0]);
         close(answers[1]);
         commands_ = commands[1];
@@ -70,7 +67,7 @@ public:
     }
     ~polling_process()
     {
-        if (pid_ > 0)
+        if (process_.pid() > 0)
             lines();
         std::fclose(log_);
     }
@@ -101,8 +98,8 @@ public:
     {
         close(commands_);
         close(answers_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        process_.wait();
+        process_ = child_process();
         std::vector<std::string> lines;
         std::rewind(log_);
         char text[512];
@@ -121,7 +118,7 @@ private:
     {
         std::error_code error;
         const fs::path target = fs::canonical(path, error);
-        const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+        const fs::path fds = "/proc/" + std::to_string(process_.pid()) + "/fd";
         for (const fs::directory_entry& fd : fs::directory_iterator(fds, error))
             if (fs::read_symlink(fd.path(), error) == target)
                 return true;
@@ -132,7 +129,7 @@ private:
     // wait for the receiver's next byte.
     bool sleeping() const
     {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::ifstream stat("/proc/" + std::to_string(process_.pid()) + "/stat");
         std::string text;
         std::getline(stat, text);
         const std::string::size_type name_end = text.rfind(')');
@@ -140,7 +137,7 @@ private:
     }
 
     std::FILE* log_;
-    pid_t pid_;
+    child_process process_;
     int commands_ = -1;
     int answers_ = -1;
 };

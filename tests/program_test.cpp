@@ -2,8 +2,6 @@
 // and what Fixwatch says on standard error about its port while it runs.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -47,25 +46,14 @@ std::string contents(std::FILE* file)
 // A program started with its standard output and error kept in files.
 class started_program {
 public:
-    explicit started_program(std::vector<std::string> arguments)
-        : out_(std::tmpfile()), err_(std::tmpfile())
+    explicit started_program(child_command command) : out_(std::tmpfile()), err_(std::tmpfile())
     {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fileno(out_), STDOUT_FILENO);
-            dup2(fileno(err_), STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        process_ = child_process(
+            command.redirect(STDOUT_FILENO, fileno(out_)).redirect(STDERR_FILENO, fileno(err_)));
     }
     ~started_program()
     {
-        if (pid_ > 0)
-            stop();
+        process_ = child_process();
         std::fclose(out_);
         std::fclose(err_);
     }
@@ -73,27 +61,21 @@ public:
     started_program& operator=(const started_program&) = delete;
 
     // Waits for the program's end; its exit code, or -1 if a signal ended it.
-    int exit_code()
-    {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int exit_code() { return exit_code_of(process_.wait()); }
     void stop()
     {
-        kill(pid_, SIGKILL);
-        exit_code();
+        process_.signal(SIGKILL);
+        process_.wait();
     }
-    bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void signal(int signal_number) const { kill(pid_, signal_number); }
+    bool running() { return process_.running(); }
+    void signal(int signal_number) { process_.signal(signal_number); }
     std::string out() const { return contents(out_); }
     std::string err() const { return contents(err_); }
 
 private:
     std::FILE* out_;
     std::FILE* err_;
-    pid_t pid_;
+    child_process process_;
 };
 
 struct command_case {
@@ -184,7 +166,7 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");
     for (const command_case& c : cases) {
-        started_program program(c.command);
+        started_program program{child_command(c.command)};
         std::string what;
         for (const std::string& word : c.command)
             what += word + " ";
@@ -211,7 +193,7 @@ TEST(CommandLine, VersionNamesTheReleaseOrTheCommitInDevelopment)
         EXPECT_NE(version.find(" ("), std::string::npos) << version;
     }
     for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT}) {
-        started_program started({program, "--version"});
+        started_program started{child_command({program, "--version"})};
         EXPECT_EQ(started.exit_code(), 0);
         const std::string out = started.out();
         const std::string name = std::filesystem::path(program).filename().string();
@@ -250,7 +232,7 @@ TEST(CommandLine, HelpManualPageAndReadmeNameTheSameOptions)
 {
     std::set<std::string> every_option;
     for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT}) {
-        started_program started({program, "--help"});
+        started_program started{child_command({program, "--help"})};
         ASSERT_EQ(started.exit_code(), 0);
         const std::set<std::string> listed =
             options_in(started.out(), std::regex("\n {2,}(--[a-z-]+)"));
@@ -292,9 +274,7 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
     virtual_display display;
     std::vector<std::string> command = {FIXWATCH_EXE};
     command.insert(command.end(), options.begin(), options.end());
-    setenv("FIXWATCH_COM5", com5.c_str(), 1);
-    started_program fixwatch(command);
-    unsetenv("FIXWATCH_COM5");
+    started_program fixwatch{child_command(command).set("FIXWATCH_COM5", com5)};
     // The sentences reach the line a moment after they are written, so the
     // line counts as read only once the program has opened it.
     EXPECT_TRUE(
@@ -326,7 +306,7 @@ TEST(ProgramReport, SnapshotSaysNothingAboutAPort)
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string picture = std::string(folder) + "/dashboard.png";
     for (const std::string& argument : {std::string("--no-receiver"), fed_sentence}) {
-        started_program snapshot({FIXWATCH_SNAPSHOT, "--out", picture, argument});
+        started_program snapshot{child_command({FIXWATCH_SNAPSHOT, "--out", picture, argument})};
         EXPECT_EQ(snapshot.exit_code(), 0) << argument;
         EXPECT_EQ(snapshot.err(), "") << argument;
         EXPECT_TRUE(std::filesystem::remove(picture)) << argument;
@@ -353,7 +333,7 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
     auto refusing = std::make_unique<refusing_port>();
     const int port = refusing->port();
     const std::string name = "tcp://" + refusing->address();
-    started_program fixwatch({FIXWATCH_EXE, "--port", name});
+    started_program fixwatch{child_command({FIXWATCH_EXE, "--port", name})};
     const auto said = [&](const std::string& state) {
         return eventually(
             [&] { return fixwatch.err().find(name + ": " + state) != std::string::npos; }, 60s);
@@ -395,7 +375,7 @@ TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
     virtual_display display;
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         pty_receiver silent_receiver;
-        started_program fixwatch({FIXWATCH_EXE, "--port", silent_receiver.path()});
+        started_program fixwatch{child_command({FIXWATCH_EXE, "--port", silent_receiver.path()})};
         ASSERT_TRUE(eventually([&] { return silent_receiver.in_exclusive_mode(); }, 60s))
             << fixwatch.err();
         fixwatch.signal(signal_number);
@@ -410,7 +390,7 @@ TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
 TEST(ProgramReport, SharedTtyNamedOnTheCommandLineIsReadAndSaidShared)
 {
     pty_receiver receiver;
-    started_program other_reader({"/bin/sh", "-c", "exec sleep 60 <" + receiver.path()});
+    started_program other_reader{child_command({"/bin/sh", "-c", "exec sleep 60 <" + receiver.path()})};
     ASSERT_TRUE(eventually([&] { return other_reader.running(); }, 5s));
     std::this_thread::sleep_for(200ms);
     receiver.send_line(fed_sentence);

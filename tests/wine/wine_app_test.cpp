@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,9 +23,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "licence.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
@@ -73,40 +73,19 @@ public:
     {
         std::vector<std::string> words = {wine, program};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) == 0)
-                execv(wine, argv.data());
-            _exit(127);
-        }
+        process_ = child_process(child_command(words).in_directory(directory));
     }
-    ~wine_program()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    wine_program(const wine_program&) = delete;
-    wine_program& operator=(const wine_program&) = delete;
 
     // The exit code once the program has ended by itself, -1 if it has not
     // ended within the limit.
     int exit_code(std::chrono::milliseconds limit)
     {
-        int status = 0;
-        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
-            return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::optional<int> status = process_.wait_for(limit);
+        return status ? exit_code_of(*status) : -1;
     }
 
 private:
-    pid_t pid_;
+    child_process process_;
 };
 
 // What a Windows shortcut (.lnk) starts: the program's path and the working
