@@ -30,9 +30,9 @@ const char icon_file[] = "tern.ico";
 
 // A popup window with border and system menu; border and dialog frame
 // together give the caption bar with its close box. No sizing frame, no
-// minimise or maximise box, shown at once. Its frames leave the status bar,
-// a child window, alone.
-const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_CLIPCHILDREN | WS_VISIBLE;
+// minimise or maximise box. It is shown once it has grown by its status
+// bar, which its frames leave alone.
+const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_CLIPCHILDREN;
 const int window_x = 20;
 const int window_y = 20;
 const int window_width = layout::screen_width;
@@ -432,7 +432,7 @@ void DisableOpenGL(HWND hwnd, HDC hDC, HGLRC hRC)
     ReleaseDC(hwnd, hDC);
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
 {
     const command_line command = parse_command_line(split_command_line(lpCmdLine ? lpCmdLine : ""));
     if (command.request != command_line::run)
@@ -464,6 +464,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
     // The window grows by the status bar before GL first meets its
     // drawable, so that the context starts at the final size.
     HWND status_bar = create_status_bar(hwnd);
+    ShowWindow(hwnd, show);
     EnableOpenGL(hwnd, &hDC, &hRC, command.source);
     fit_screen_above(hwnd, status_bar);
 

@@ -46,10 +46,10 @@ std::string status_text(const gps_device& fix, std::chrono::steady_clock::time_p
     if (fix.source_label.empty())
         return fix.source_state.empty() ? "looking for the receiver" : fix.source_state;
     std::string text = fix.source_label;
-    if (fix.source_label.find("://") == std::string::npos)
-        text += separator + std::to_string(fix.line_speed) + " baud";
     if (!fix.connected)
         return text + separator + fix.source_state;
+    if (fix.source_label.find("://") == std::string::npos)
+        text += separator + std::to_string(fix.line_speed) + " baud";
     const receiver_status& status = fix.receiver;
     if (!status.last_rmc().received && status.satellites().empty())
         return text + separator + "no sentence yet";

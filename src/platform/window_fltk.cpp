@@ -349,6 +349,16 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     return TRUE;
 }
 
+BOOL ShowWindow(HWND hwnd, int)
+{
+    if (!is_window(hwnd))
+        return FALSE;
+    const bool was_visible = hwnd->frame->shown();
+    hwnd->frame->show();
+    hwnd->area->show();
+    return was_visible ? TRUE : FALSE;
+}
+
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_CLOSE)
