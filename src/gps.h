@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "satellites.h"
+#include "sentence_log.h"
 #include "serial.h"
 
 class network_source;
@@ -78,6 +79,8 @@ public:
     // The satellites, the fix and the link's figures, from every line
     // decode_line() is given.
     receiver_status receiver;
+    // The last lines decode_line() was given, each with its verdict.
+    sentence_log sentences;
 
     // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);

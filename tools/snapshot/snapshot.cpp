@@ -1,6 +1,7 @@
-// Renders the dashboard without a display: a pseudo-terminal plays the GPS
-// receiver on "\\.\COM5", each sentence is sent before one frame, and the
-// last frame is saved as a PNG.
+// Renders a page of the window without a display: a pseudo-terminal plays
+// the GPS receiver on "\\.\COM5", the sentences up to each RMC sentence are
+// sent before one frame, and the last frame is saved as a PNG.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,38 +10,66 @@
 #include <string>
 #include <vector>
 
+#include "gps.h"
 #include "gui.h"
 #include "licence.h"
 #include "osmesa_context.h"
 #include "pty_receiver.h"
+#include "satellites_page.h"
+#include "sentences_page.h"
 
 namespace {
 
-const char usage[] = "usage: fixwatch-snapshot --out FILE.png [--no-receiver] [SENTENCE ...]\n"
-                     "\n"
-                     "Draws the dashboard off-screen at 1000 by 500 pixels and saves the last\n"
-                     "frame as a PNG.\n"
-                     "\n"
-                     "A pseudo-terminal stands in for the GPS receiver on \\\\.\\COM5. Each\n"
-                     "SENTENCE is sent on it as one line ending in CR LF, then one frame is\n"
-                     "drawn, which reads it; the picture is the frame after the last sentence.\n"
-                     "Without SENTENCE arguments the lines of standard input are the sentences.\n"
-                     "\n"
-                     "A frame reads until it finds an RMC sentence ($GPRMC, $GNRMC, ...)\n"
-                     "with a right checksum or none: one without it waits for 50 lines of\n"
-                     "500 ms each, about 25 s, before it is drawn.\n"
-                     "\n"
-                     "  --out FILE.png   where to write the picture\n"
-                     "  --no-receiver    leave the port missing: the link caption reads not\n"
-                     "                   connected; one frame is drawn and sentences are ignored\n"
-                     "  --help           show this text and exit\n"
-                     "  --version        show the version and exit\n";
+const char usage[] =
+    "usage: fixwatch-snapshot --out FILE.png [--page PAGE] [--no-receiver] [SENTENCE ...]\n"
+    "\n"
+    "Draws a page of the Fixwatch window off-screen at 1000 by 500 pixels and\n"
+    "saves the last frame as a PNG.\n"
+    "\n"
+    "A pseudo-terminal stands in for the GPS receiver on \\\\.\\COM5. The\n"
+    "SENTENCEs are sent on it as lines ending in CR LF, up to and including\n"
+    "each RMC sentence, then one frame is drawn, which reads them; the picture\n"
+    "is the frame after the last sentence. Without SENTENCE arguments the\n"
+    "lines of standard input are the sentences.\n"
+    "\n"
+    "A frame reads until it finds an RMC sentence ($GPRMC, $GNRMC, ...)\n"
+    "with a right checksum or none: lines after the last one wait for 50\n"
+    "lines of 500 ms each, about 25 s, before the last frame is drawn.\n"
+    "\n"
+    "  --out FILE.png   where to write the picture\n"
+    "  --page PAGE      the page to draw: dashboard (the default), satellites\n"
+    "                   or sentences\n"
+    "  --no-receiver    leave the port missing: the link caption reads not\n"
+    "                   connected; one frame is drawn and sentences are ignored\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n";
 
 // A path that can never be opened, since /dev/null is not a directory.
 const char missing_port[] = "/dev/null/fixwatch-no-receiver";
 
+enum class page_choice { dashboard, satellites, sentences };
+
+struct page_name {
+    const char* name;
+    page_choice shown;
+};
+const page_name page_names[] = {
+    {"dashboard", page_choice::dashboard},
+    {"satellites", page_choice::satellites},
+    {"sentences", page_choice::sentences},
+};
+
+std::optional<page_choice> page_named(const std::string& name)
+{
+    for (const page_name& p : page_names)
+        if (name == p.name)
+            return p.shown;
+    return std::nullopt;
+}
+
 struct options {
     std::string out;
+    page_choice shown = page_choice::dashboard;
     bool receiver = true;
     std::vector<std::string> sentences;
 };
@@ -50,8 +79,14 @@ std::optional<options> parse(int argc, char** argv)
     options parsed;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--out" && i + 1 < argc)
+        if (argument == "--out" && i + 1 < argc) {
             parsed.out = argv[++i];
+        } else if (argument == "--page" && i + 1 < argc) {
+            const std::optional<page_choice> shown = page_named(argv[++i]);
+            if (!shown)
+                return std::nullopt;
+            parsed.shown = *shown;
+        }
         else if (argument == "--no-receiver")
             parsed.receiver = false;
         else if (argument.rfind("--", 0) == 0)
@@ -76,10 +111,43 @@ std::vector<std::string> read_sentences(std::istream& input)
     return sentences;
 }
 
-void draw_frame(osmesa_context& context, gui& dashboard)
+// One frame: the receiver is polled once, then the page is drawn from it.
+void draw_frame(osmesa_context& context, gui& dashboard, page_choice shown)
 {
     context.clear();
-    dashboard.draw();
+    switch (shown) {
+    case page_choice::dashboard:
+        dashboard.draw();
+        break;
+    case page_choice::satellites:
+        dashboard.gps->gps_update();
+        draw_satellites_page(dashboard.tex, *dashboard.gps, std::chrono::steady_clock::now());
+        break;
+    case page_choice::sentences:
+        dashboard.gps->gps_update();
+        draw_sentences_page(dashboard.tex, *dashboard.gps);
+        break;
+    }
+}
+
+// The sentences as the frames read them: each batch up to and including a
+// line that the receiver decodes an RMC sentence from, which ends a frame's
+// reading, and whatever follows the last one.
+std::vector<std::string> frame_batches(const std::vector<std::string>& sentences)
+{
+    gps_device reader(gps_source{"", find_the_speed});
+    std::vector<std::string> batches;
+    std::string batch;
+    for (const std::string& sentence : sentences) {
+        batch += sentence + "\r\n";
+        if (reader.decode_line(sentence + "\r")) {
+            batches.push_back(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty())
+        batches.push_back(batch);
+    return batches;
 }
 
 int snapshot(const options& chosen)
@@ -95,16 +163,19 @@ int snapshot(const options& chosen)
     osmesa_context context;
     gui dashboard;
     if (!receiver) {
-        draw_frame(context, dashboard);
+        draw_frame(context, dashboard, chosen.shown);
     } else {
-        const std::vector<std::string> sentences =
-            chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences;
-        for (const std::string& sentence : sentences) {
-            receiver->send_line(sentence);
-            draw_frame(context, dashboard);
+        const std::vector<std::string> batches = frame_batches(
+            chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
+        // A batch may be longer than the line holds: it is fed while the
+        // frame reads it.
+        for (const std::string& batch : batches) {
+            receiver->feed(batch);
+            draw_frame(context, dashboard, chosen.shown);
+            receiver->finish_feed();
         }
-        if (sentences.empty())
-            draw_frame(context, dashboard);
+        if (batches.empty())
+            draw_frame(context, dashboard, chosen.shown);
     }
     if (!context.save_png(chosen.out)) {
         std::cerr << "fixwatch-snapshot: cannot write " << chosen.out << "\n";
