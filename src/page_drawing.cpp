@@ -173,19 +173,19 @@ void outline_box(const box& where, float thickness, const colour& c)
     fill_box({where.x + where.w - t, where.y + t, t, where.h - 2 * t}, c);
 }
 
-void fill_disc(float x, float y, float radius, const colour& c)
+void fill_disc(float x, float y, float radius, const colour& c, float alpha)
 {
     const untextured plain;
     const float solid = radius - 0.5f;
     const int segments = segments_for(radius);
-    glColor4f(c.r, c.g, c.b, 1);
+    glColor4f(c.r, c.g, c.b, alpha);
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(x, y);
     for (int i = 0; i <= segments; ++i)
         vertex_on_circle(x, y, solid,
                          2 * pi * static_cast<float>(i % segments) / static_cast<float>(segments));
     glEnd();
-    circle_band(x, y, solid, radius + 0.5f, c, 1, 0);
+    circle_band(x, y, solid, radius + 0.5f, c, alpha, 0);
 }
 
 void draw_ring(float x, float y, float radius, float width, const colour& c, float alpha)

@@ -21,9 +21,10 @@ struct colour {
     float r, g, b;
 };
 
-// The dashboard's green and red, and its white text.
+// The dashboard's green and white. Its red is lightened here a little, so
+// that red text reads as well as white on the dark glass.
 constexpr colour green = {0, 1, 0};
-constexpr colour red = {1, 0, 0};
+constexpr colour red = {1, 0.3f, 0.25f};
 constexpr colour white = {1, 1, 1};
 // Labels and other secondary text: a pale green that stays readable on the
 // green glass but gives way to the white values.
@@ -54,7 +55,7 @@ void draw_window(textures& tex, const box& where);
 // they are smooth without multisampling.
 void fill_box(const box& where, const colour& c, float alpha = 1);
 void outline_box(const box& where, float thickness, const colour& c);
-void fill_disc(float x, float y, float radius, const colour& c);
+void fill_disc(float x, float y, float radius, const colour& c, float alpha = 1);
 void draw_ring(float x, float y, float radius, float width, const colour& c, float alpha = 1);
 
 // Text in the dashboard's font, in a colour; text_right ends at x.

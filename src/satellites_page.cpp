@@ -101,6 +101,7 @@ const int elevation_rings[] = {0, 30, 60};
 
 const colour plot_lines = page::green;
 constexpr float plot_line_alpha = 0.55f;
+constexpr float plot_glass_alpha = 0.78f;
 
 struct compass_letter {
     const char* letter;
@@ -116,7 +117,8 @@ const compass_letter compass_letters[] = {
 void draw_plot_frame(textures& tex)
 {
     using namespace sky_plot;
-    page::fill_disc(centre_x, centre_y, horizon_radius, {0, 0, 0});
+    // Dark glass, as the dashboard's compass dial: the map barely shows.
+    page::fill_disc(centre_x, centre_y, horizon_radius, {0, 0, 0}, plot_glass_alpha);
     for (int elevation : elevation_rings) {
         const float radius = horizon_radius * static_cast<float>(90 - elevation) / 90;
         page::draw_ring(centre_x, centre_y, radius, elevation == 0 ? 2 : 1, plot_lines,
@@ -186,7 +188,7 @@ constexpr float widest_pitch = 26;
 constexpr float system_gap = 0.6f;
 constexpr float bar_fill = 0.7f;
 constexpr float outline_width = 1.5f;
-constexpr float label_row_pitch = 18;
+constexpr float label_row_pitch = 17;
 
 float bar_top(int signal)
 {
@@ -212,7 +214,7 @@ void draw_good_signal_line(textures& tex)
     using namespace signal_bars;
     const float y = bar_top(good_signal);
     page::fill_box({area_left - 4, y - 1, area_right - area_left + 6, 2}, page::green, 0.85f);
-    page::text(tex, area_right - 22, y + 2, std::to_string(good_signal), page::green);
+    page::text(tex, area_right + 6, y - digits_middle, std::to_string(good_signal), page::green);
 }
 
 std::vector<satellite> in_page_order(std::vector<satellite> table)
@@ -223,6 +225,27 @@ std::vector<satellite> in_page_order(std::vector<satellite> table)
     return table;
 }
 
+// Labels under the bars take the first of these rows where they clear the
+// label before them, so that narrow bars keep readable numbers.
+constexpr int label_rows = 3;
+constexpr float label_clearance = 3;
+
+class label_placer {
+public:
+    label_placer() { std::fill(std::begin(row_ends), std::end(row_ends), -1e9f); }
+    int row_for(float left, float right)
+    {
+        int row = 0;
+        while (row + 1 < label_rows && row_ends[row] + label_clearance > left)
+            ++row;
+        row_ends[row] = right;
+        return row;
+    }
+
+private:
+    float row_ends[label_rows];
+};
+
 void draw_bars(textures& tex, const std::vector<satellite>& table)
 {
     using namespace signal_bars;
@@ -231,17 +254,13 @@ void draw_bars(textures& tex, const std::vector<satellite>& table)
         return;
     }
     int system_changes = 0;
-    std::size_t widest_label = 0;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        system_changes += i > 0 && table[i].system != table[i - 1].system;
-        widest_label = std::max(widest_label, std::to_string(table[i].svid).size());
-    }
+    for (std::size_t i = 1; i < table.size(); ++i)
+        system_changes += table[i].system != table[i - 1].system;
     const float slots = static_cast<float>(table.size()) + system_gap * system_changes;
     const float pitch = std::min(widest_pitch, (area_right - area_left) / slots);
-    // Labels that would touch their neighbours alternate between two rows.
-    const bool two_rows = pitch < layout::glyph_advance * static_cast<float>(widest_label) + 4;
     const float width = pitch * bar_fill;
 
+    label_placer labels;
     float left = area_left + (pitch - width) / 2;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const satellite& s = table[i];
@@ -260,9 +279,11 @@ void draw_bars(textures& tex, const std::vector<satellite>& table)
             page::text(tex, page::centred_text_left(middle, 1), baseline + 2, "-", shade);
         }
         const std::string number = std::to_string(s.svid);
-        const float row = two_rows && i % 2 == 1 ? 1.0f : 0.0f;
-        page::text(tex, page::centred_text_left(middle, number.size()),
-                   baseline - 20 - label_row_pitch * row, number, page::white);
+        const float label_left = page::centred_text_left(middle, number.size());
+        const int row = labels.row_for(
+            label_left, label_left + layout::glyph_advance * static_cast<float>(number.size()));
+        page::text(tex, label_left, baseline - 20 - label_row_pitch * static_cast<float>(row),
+                   number, page::white);
         left += pitch;
     }
 }

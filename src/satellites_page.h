@@ -32,13 +32,13 @@ point position(int elevation, int azimuth);
 
 // The signal bars stand on a baseline; 0 to 50 dB-Hz span their height.
 namespace signal_bars {
-constexpr float baseline = 282;
+constexpr float baseline = 288;
 constexpr float units_per_db_hz = 3;
 constexpr int full_scale = 50;
 // A fix wants at least four satellites above this.
 constexpr int good_signal = 33;
 constexpr float area_left = 398;
-constexpr float area_right = 980;
+constexpr float area_right = 956;
 }  // namespace signal_bars
 
 // The colour that stands for a satellite system on the page, and the

@@ -117,6 +117,7 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_SNAPSHOT, "--help"}, 0, "usage: fixwatch-snapshot "},
         {{FIXWATCH_SNAPSHOT, "--version"}, 0, "fixwatch-snapshot " FIXWATCH_VERSION "\n" + licence},
         {{FIXWATCH_SNAPSHOT, "--size", "10"}, 2, "usage: fixwatch-snapshot "},
+        {{FIXWATCH_SNAPSHOT, "--page", "map", "--out", "map.png"}, 2, "usage: fixwatch-snapshot "},
     };
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");

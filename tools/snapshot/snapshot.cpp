@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gps.h"
@@ -21,7 +22,8 @@
 namespace {
 
 const char usage[] =
-    "usage: fixwatch-snapshot --out FILE.png [--page PAGE] [--no-receiver] [SENTENCE ...]\n"
+    "usage: fixwatch-snapshot --out FILE.png [--page PAGE] [--live] [--no-receiver]\n"
+    "                         [SENTENCE ...]\n"
     "\n"
     "Draws a page of the Fixwatch window off-screen at 1000 by 500 pixels and\n"
     "saves the last frame as a PNG.\n"
@@ -39,6 +41,10 @@ const char usage[] =
     "  --out FILE.png   where to write the picture\n"
     "  --page PAGE      the page to draw: dashboard (the default), satellites\n"
     "                   or sentences\n"
+    "  --live           send each RMC sentence and those before it a second\n"
+    "                   after the ones before, as a receiver does once a\n"
+    "                   second, so that the rates and times on the satellites\n"
+    "                   page read as they would live\n"
     "  --no-receiver    leave the port missing: the link caption reads not\n"
     "                   connected; one frame is drawn and sentences are ignored\n"
     "  --help           show this text and exit\n"
@@ -70,6 +76,7 @@ std::optional<page_choice> page_named(const std::string& name)
 struct options {
     std::string out;
     page_choice shown = page_choice::dashboard;
+    bool live = false;
     bool receiver = true;
     std::vector<std::string> sentences;
 };
@@ -86,13 +93,15 @@ std::optional<options> parse(int argc, char** argv)
             if (!shown)
                 return std::nullopt;
             parsed.shown = *shown;
-        }
-        else if (argument == "--no-receiver")
+        } else if (argument == "--live") {
+            parsed.live = true;
+        } else if (argument == "--no-receiver") {
             parsed.receiver = false;
-        else if (argument.rfind("--", 0) == 0)
+        } else if (argument.rfind("--", 0) == 0) {
             return std::nullopt;
-        else
+        } else {
             parsed.sentences.push_back(argument);
+        }
     }
     if (parsed.out.empty())
         return std::nullopt;
@@ -169,7 +178,13 @@ int snapshot(const options& chosen)
             chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
         // A batch may be longer than the line holds: it is fed while the
         // frame reads it.
+        const auto one_second = std::chrono::seconds(1);
+        auto next_batch = std::chrono::steady_clock::now();
         for (const std::string& batch : batches) {
+            if (chosen.live) {
+                std::this_thread::sleep_until(next_batch);
+                next_batch += one_second;
+            }
             receiver->feed(batch);
             draw_frame(context, dashboard, chosen.shown);
             receiver->finish_feed();
