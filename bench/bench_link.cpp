@@ -111,7 +111,7 @@ void sentence_written_to_fix_through_the_daemon(benchmark::State& state)
         state.SkipWithError("the daemon passed no sentence on");
         return;
     }
-    while (!gps.network->get().empty()) {
+    while (!gps.link.network->get().empty()) {
     }
     for (auto _ : state) {
         gps.hours.clear();

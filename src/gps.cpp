@@ -29,6 +29,13 @@ const std::chrono::seconds noise_limit(3);
 // No update holds the frame longer than a silent port does: fifty reads
 // that each wait half a second.
 const std::chrono::seconds longest_update(25);
+// A port found by the search that says nothing at all for this long is
+// passed over for the next.
+const std::chrono::seconds trial_silence(5);
+
+const char no_receiver_yet[] =
+    "no receiver found yet (looking for /dev/serial/by-id/*, /dev/rfcomm*, /dev/ttyACM*, "
+    "/dev/ttyUSB* and /dev/serial0); plug one in, or name its port with --port";
 
 const double knots_to_kph = 1.852;
 const double knots_to_mph = 1.152;
@@ -172,79 +179,185 @@ gps_device::gps_device(std::string port_name, std::string second_port_name)
 gps_device::gps_device(const gps_source& source)
     : port(nullptr), port_name(source.port), source(source),
       line_speed(source.baud_rate == find_the_speed ? receiver_speeds[0] : source.baud_rate),
-      speed_found(line_speed)
+      speed_found(line_speed), lines_cut(0), decoded(false)
 {
 }
 
 void gps_device::gps_update()
 {
-    if (source.port.empty())
-        port_name = find_receiver_port();
     connected = false;
+    decoded = false;
+    if (source.port.empty())
+        choose_candidate();
 #ifndef _WIN32
-    if (is_network_source(port_name)) {
-        if (!network)
-            network = std::make_shared<network_source>(port_name);
-        connected = network->open();
-        if (connected)
-            read_network_sentences();
-        derive();
-        return;
-    }
+    if (is_network_source(port_name))
+        read_network();
+    else
 #endif
-    if (!port_name.empty()) {
-        port = new serial_port(false, port_name, line_speed);
-        connected = port->ready;
-        if (connected)
-            read_sentences();
-        port->close_port();
-        delete port;
-        port = nullptr;
+    if (!port_name.empty() && !stopping())
+        read_port();
+    if (port_name.empty()) {
+        source_label.clear();
+        source_state = link.search_report.last_state();
     }
     derive();
 }
 
+void gps_device::stop()
+{
+    link.stop_requested = true;
+}
+
+bool gps_device::stopping() const
+{
+    return link.stop_requested;
+}
+
+// With no port named, the candidates are listed once and tried in turn; the
+// list is made again once every one has been passed over.
+void gps_device::choose_candidate()
+{
+    if (link.candidate >= link.candidates.size()) {
+        link.candidates = link.list_candidates();
+        link.candidate = 0;
+        link.found = false;
+        if (link.candidates.empty())
+            link.search_report.state(no_receiver_yet);
+    }
+    port_name = link.candidate < link.candidates.size() ? link.candidates[link.candidate] : "";
+}
+
+// The candidate is held, shared, silent or talks no NMEA at any speed; the
+// next update tries the next one, from the first speed.
+void gps_device::pass_over_candidate()
+{
+    if (!source.port.empty())
+        return;
+    ++link.candidate;
+    link.found = false;
+    if (source.baud_rate == find_the_speed)
+        line_speed = speed_found = receiver_speeds[0];
+}
+
+void gps_device::read_port()
+{
+    if (!link.report || link.report->port_name() != port_name)
+        link.report.reset(new port_report(port_name));
+    port_report& report = *link.report;
+    port = new serial_port(false, port_name, line_speed);
+    port->stop = &link.stop_requested;
+    if (port->handle == INVALID_HANDLE_VALUE)
+        report.open_failed(port->open_error);
+    else if (!port->ready)
+        report.not_a_serial_port();
+    else
+        connected = true;
+    const bool shared = connected && report.opened();
+    if (shared && source.port.empty()) {
+        connected = false;
+        pass_over_candidate();
+    } else if (connected) {
+        const reading outcome = read_sentences();
+        if (outcome == reading::lost)
+            report.lost();
+        if (outcome == reading::decoded && source.port.empty() && !link.found) {
+            link.found = true;
+            link.search_report.state("the receiver is " + report.label() +
+                                     " (found; --port chooses another)");
+        }
+        if (outcome == reading::noisy && source.baud_rate != find_the_speed)
+            pass_over_candidate();
+        if (outcome == reading::no_speed_left) {
+            report.state("gives bytes but no NMEA sentence at any speed");
+            pass_over_candidate();
+        }
+        if (outcome == reading::silent || outcome == reading::lost)
+            pass_over_candidate();
+    } else {
+        pass_over_candidate();
+    }
+    lines_cut += port->lines.dropped();
+    port->close_port();
+    delete port;
+    port = nullptr;
+    source_label = report.label();
+    source_state = report.last_state();
+}
+
 // Reads up to the first RMC sentence. A receiver at another speed than the
 // port's gives bytes that make no sentence; after a few seconds of them the
-// update ends, and the next one tries the next speed.
-void gps_device::read_sentences()
+// update ends, and the next one tries the next speed. A candidate of the
+// search that has not yet given a sentence gets a few seconds to say
+// anything at all.
+gps_device::reading gps_device::read_sentences()
 {
-    const clock_type::time_point give_up = clock_type::now() + longest_update;
+    const clock_type::time_point started = clock_type::now();
+    const clock_type::time_point give_up = started + longest_update;
+    const bool on_trial = source.port.empty() && !link.found;
     bool noisy = false;
     clock_type::time_point noise_since;
     for (int pass = 0; pass < max_lines_per_update; ++pass) {
         const clock_type::time_point line_started = clock_type::now();
+        const std::uint64_t bytes_before = port->bytes_received;
         const std::string line =
             port->get(std::min(give_up, (noisy ? noise_since : line_started) + noise_limit));
+        if (stopping())
+            return reading::stopped;
+        if (port->line_failed)
+            return reading::lost;
         if (is_valid_sentence(line)) {
             noisy = false;
             keep_speed();
-        } else if (!line.empty() && !noisy) {
+        } else if (port->bytes_received != bytes_before && !noisy) {
             noisy = true;
             noise_since = line_started;
         }
-        if (decode_line(line))
-            return;
-        const clock_type::time_point now = clock_type::now();
-        if (noisy && now >= noise_since + noise_limit) {
-            try_next_speed();
-            return;
+        if (decode_line(line)) {
+            decoded = true;
+            return reading::decoded;
         }
+        const clock_type::time_point now = clock_type::now();
+        if (noisy && now >= noise_since + noise_limit)
+            return try_next_speed() ? reading::noisy : reading::no_speed_left;
+        if (on_trial && port->bytes_received == 0 && now >= started + trial_silence)
+            return reading::silent;
         if (now >= give_up)
-            return;
+            return reading::silent;
     }
+    return reading::silent;
 }
 
 #ifndef _WIN32
+void gps_device::read_network()
+{
+    if (!link.network)
+        link.network = std::make_shared<network_source>(port_name, &link.stop_requested);
+    connected = link.network->open();
+    if (connected)
+        read_network_sentences();
+    source_label = port_name;
+    source_state = link.network->report().last_state();
+    lines_cut = link.network->lines_dropped();
+}
+
 // As from a serial port, but without a speed to find: each get() waits at
 // most half a second, so a silent source ends the update when a silent port
-// does.
+// does. A datagram or daemon source that has said nothing for a while is
+// shown as not connected until it talks again.
 void gps_device::read_network_sentences()
 {
     const clock_type::time_point give_up = clock_type::now() + longest_update;
-    for (int pass = 0; pass < max_lines_per_update && clock_type::now() < give_up; ++pass)
-        if (decode_line(network->get()))
+    for (int pass = 0; pass < max_lines_per_update && clock_type::now() < give_up && !stopping();
+         ++pass) {
+        if (decode_line(link.network->get())) {
+            decoded = true;
             return;
+        }
+        if (!link.network->receiving()) {
+            connected = false;
+            return;
+        }
+    }
 }
 #endif
 
@@ -254,17 +367,19 @@ void gps_device::keep_speed()
     if (speed_found == line_speed)
         return;
     speed_found = line_speed;
-    std::fprintf(stderr, "fixwatch: %s: the receiver talks at %lu baud\n", port_name.c_str(),
-                 line_speed);
+    if (link.report)
+        link.report->state("the receiver talks at " + std::to_string(line_speed) + " baud");
 }
 
-void gps_device::try_next_speed()
+// False when every speed has been tried: the speed search starts over.
+bool gps_device::try_next_speed()
 {
     if (source.baud_rate != find_the_speed)
-        return;
+        return true;
     const unsigned long* const end = std::end(receiver_speeds);
     const unsigned long* const current = std::find(std::begin(receiver_speeds), end, line_speed);
     line_speed = current + 1 < end ? current[1] : receiver_speeds[0];
+    return line_speed != receiver_speeds[0];
 }
 
 bool gps_device::decode_line(const std::string& line)

@@ -3,12 +3,16 @@
 // derived numbers.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/port_report.h"
 #include "satellites.h"
 #include "sentence_log.h"
 #include "serial.h"
@@ -23,13 +27,35 @@ struct gps_source {
 };
 const unsigned long find_the_speed = 0;
 
+// The receiver's connection and what is kept of it from one update to the
+// next: the network source, the reports said to the user, the search for a
+// receiver, and the request to stop. It belongs to the thread that runs the
+// updates; stop_requested alone may be set from any thread.
+//
+// A copy of a receiver is its fix, not its connection: copying a link makes
+// an empty one, and assigning one leaves the target's own in place.
+struct receiver_link {
+    std::shared_ptr<network_source> network;
+    // What is said of the port being read, and of the search.
+    std::unique_ptr<port_report> report;
+    port_report search_report{""};
+    // The ports tried when none is named: how they are listed, the list as
+    // last made, and the one read.
+    std::function<std::vector<std::string>()> list_candidates = receiver_candidates;
+    std::vector<std::string> candidates;
+    std::size_t candidate = 0;
+    // The candidate gave valid sentences: it is the receiver.
+    bool found = false;
+    std::atomic<bool> stop_requested{false};
+
+    receiver_link() = default;
+    receiver_link(const receiver_link&) {}
+    receiver_link& operator=(const receiver_link&) { return *this; }
+};
+
 class gps_device {
 public:
     serial_port* port;
-    // A port name of the GPS daemon, a TCP server or UDP datagrams (on
-    // POSIX systems): that source, opened at the first update and kept open
-    // from one to the next.
-    std::shared_ptr<network_source> network;
     std::string port_name;
     std::string second_port_name;
     bool north;
@@ -76,8 +102,23 @@ public:
     unsigned long line_speed;
     unsigned long speed_found;
 
+    // The source as the user knows it, and its state in words as last said
+    // ("opened", "cannot open: ...", "connected", ...).
+    std::string source_label;
+    std::string source_state;
+    // Lines dropped because they came without their line feed (cut off by
+    // a time-out, a hang-up or the end of a connection) or too long.
+    std::uint64_t lines_cut;
+    // The last update decoded a sentence.
+    bool decoded;
+
+    // A port name of the GPS daemon, a TCP server or UDP datagrams (on
+    // POSIX systems) is opened at the first update and kept open from one to
+    // the next; a serial port is opened for each update.
+    receiver_link link;
+
     // The satellites, the fix and the link's figures, from every line
-    // decode_line() is given.
+    // decode_line() is given, on the thread that reads the receiver.
     receiver_status receiver;
     // The last lines decode_line() was given, each with its verdict.
     sentence_log sentences;
@@ -86,6 +127,9 @@ public:
     gps_device(std::string port_name, std::string second_port_name);
     explicit gps_device(const gps_source& source);
     void gps_update();
+    // Ends the update under way within one read, and every later one at
+    // once. Any thread may call it.
+    void stop();
 
     // The two steps of an update, without the port: one received line
     // (true when it held an RMC sentence, which is then decoded), and the
@@ -94,11 +138,18 @@ public:
     void derive();
 
 private:
+    enum class reading { decoded, silent, noisy, no_speed_left, lost, stopped };
+
     void decode(const std::vector<std::string>& fields);
-    void read_sentences();
+    void choose_candidate();
+    void pass_over_candidate();
+    void read_port();
+    reading read_sentences();
+    void read_network();
     void read_network_sentences();
     void keep_speed();
-    void try_next_speed();
+    bool try_next_speed();
+    bool stopping() const;
 };
 
 // The NMEA checksum of a sentence's body, the bytes between its '$' and its

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -10,6 +9,7 @@
 #include "gl_state.h"
 #include "layout.h"
 #include "licence.h"
+#include "receiver_thread.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -31,9 +31,8 @@ const int window_y = 20;
 const int window_width = layout::screen_width;
 const int window_height = layout::screen_height;
 
-// With no receiver to read the dashboard does not change: a few frames a
-// second keep trying the port without keeping a core busy.
-const std::chrono::milliseconds idle_frame_period(100);
+// Posted to the window by the reading thread when the receiver has changed.
+const UINT receiver_changed = WM_APP + 1;
 
 const char com_prefix[] = "\\\\.\\COM";
 const char com5_variable[] = "FIXWATCH_COM5";
@@ -142,13 +141,19 @@ std::string default_port()
     return mapped && *mapped ? std::string(com_prefix) + "5" : "";
 }
 
-// Waits until a message comes in or the time is up.
-void wait_for_input_until(std::chrono::steady_clock::time_point time)
+// Messages after which the picture must be drawn again: the window was
+// uncovered or shown, or a menu command (the About box, say) ran.
+bool calls_for_a_frame(UINT message)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        time - std::chrono::steady_clock::now());
-    if (left.count() > 0)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+    return message == WM_PAINT || message == WM_COMMAND;
+}
+
+void draw_frame(HDC hDC)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    g->draw_layers();
+    SwapBuffers(hDC);
 }
 
 // Answers --help, --version and a wrong command line where there is no
@@ -353,26 +358,34 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
     HGLRC hRC;
     EnableOpenGL(hwnd, &hDC, &hRC, command.source);
 
+    // The receiver is read on a thread of its own, which posts a message
+    // when it has something new; the window draws the copy it takes then,
+    // and otherwise waits for messages without drawing.
+    receiver_thread reader(command.source, [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
+    reader.latest(*g->gps);
+
     MSG msg = {};
-    bool quit = false;
-    while (!quit) {
+    bool frame_due = true;
+    for (;;) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = true;
-            } else {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+            if (msg.message == WM_QUIT)
+                break;
+            if (msg.message == receiver_changed) {
+                reader.latest(*g->gps);
+                frame_due = true;
+                continue;
             }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            frame_due = frame_due || calls_for_a_frame(msg.message);
+        } else if (frame_due) {
+            draw_frame(hDC);
+            frame_due = false;
         } else {
-            const auto frame_started = std::chrono::steady_clock::now();
-            glClear(GL_COLOR_BUFFER_BIT);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            g->draw();
-            SwapBuffers(hDC);
-            if (!g->gps->connected)
-                wait_for_input_until(frame_started + idle_frame_period);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
         }
     }
+    reader.stop();
 
     DisableOpenGL(hwnd, hDC, hRC);
     DestroyWindow(hwnd);

@@ -2,12 +2,6 @@
 
 namespace {
 
-// A line that never meets a line feed (a receiver stuck in binary mode, line
-// noise) must not be read forever; NMEA sentences are at most 82 bytes.
-const std::string::size_type max_line_length = 4096;
-
-const char line_feed = 10;
-
 void set_line_settings(DCB& dcb, unsigned long baud_rate)
 {
     dcb.BaudRate = static_cast<DWORD>(baud_rate);
@@ -52,12 +46,15 @@ void set_timeouts(COMMTIMEOUTS& timeouts)
 }  // namespace
 
 serial_port::serial_port(bool write_mode, std::string name, unsigned long baud_rate)
-    : write_mode(write_mode), handle(INVALID_HANDLE_VALUE), ready(false)
+    : write_mode(write_mode), handle(INVALID_HANDLE_VALUE), ready(false), open_error(0),
+      line_failed(false), bytes_received(0), stop(nullptr)
 {
     const DWORD access = write_mode ? GENERIC_WRITE : GENERIC_READ;
     handle = CreateFileA(name.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        open_error = GetLastError();
         return;
+    }
 
     DCB dcb = {};
     dcb.DCBlength = sizeof(DCB);
@@ -82,16 +79,31 @@ std::string serial_port::get()
     return get(std::chrono::steady_clock::time_point::max());
 }
 
+// One byte at a time, as the port's time-outs are set for: a waiting byte
+// comes at once, otherwise the read waits up to 500 ms for one. A read that
+// brings nothing, or fails, ends the line; only a line feed makes it whole.
 std::string serial_port::get(std::chrono::steady_clock::time_point deadline)
 {
     std::string line;
-    char byte = 0;
-    DWORD count = 0;
-    while (line.size() < max_line_length &&
-           (line.empty() || std::chrono::steady_clock::now() < deadline) &&
-           ReadFile(handle, &byte, 1, &count, nullptr) && count == 1 && byte != line_feed)
-        line += byte;
-    return line;
+    for (;;) {
+        if (lines.next_line(line))
+            return line;
+        const bool stopping = stop && stop->load();
+        if (stopping || (lines.line_begun() && std::chrono::steady_clock::now() >= deadline))
+            break;
+        char byte = 0;
+        DWORD count = 0;
+        if (!ReadFile(handle, &byte, 1, &count, nullptr)) {
+            line_failed = true;
+            break;
+        }
+        if (count != 1)
+            break;
+        ++bytes_received;
+        lines.add(&byte, 1);
+    }
+    lines.cut();
+    return "";
 }
 
 void serial_port::put(std::string text)

@@ -20,6 +20,7 @@
 
 #include "gpsfake_process.h"
 #include "loopback_server.h"
+#include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
@@ -145,6 +146,7 @@ protected:
     }
 
     int exit_code() { return program_->exit_code(20s); }
+    int exit_code_within(std::chrono::milliseconds limit) { return program_->exit_code(limit); }
 
     // Whether the drawing area comes to show the reference frame: the
     // marker, the link caption and the frame as a whole.
@@ -290,7 +292,63 @@ TEST_F(Application, FramesComeNoFasterThanTheScreenRefreshes)
     EXPECT_EQ(exit_code(), 0);
 }
 
-TEST_F(Application, AboutBoxHoldsTheFramesUntilItIsClosed)
+// Bytes that never make a line, as a receiver at another speed gives them,
+// kept coming while the test runs.
+class garbage_source {
+public:
+    garbage_source()
+        : feeder_([this] {
+              const std::string noise = "\x8f\xf2?\x1e\xe6\x7f$G\xfcP\x81\x03\xd5\xaa\x9b";
+              while (!stop_)
+                  if (receiver_.pending() < 512)
+                      receiver_.send(noise);
+                  else
+                      std::this_thread::sleep_for(5ms);
+          })
+    {
+    }
+    ~garbage_source()
+    {
+        stop_ = true;
+        feeder_.join();
+    }
+    const std::string& path() const { return receiver_.path(); }
+
+private:
+    pty_receiver receiver_;
+    std::atomic<bool> stop_{false};
+    std::thread feeder_;
+};
+
+// Whatever the source does, the window answers: Escape quits at once, not
+// after the 25 s that an update may wait for a silent source. (How soon is
+// measured by bench_latency; the bound here only tells answering from
+// waiting out an update.)
+TEST_F(Application, EscapeQuitsWhateverTheSourceDoes)
+{
+    pty_receiver silent_line;
+    garbage_source garbage;
+    const std::string udp_name = "udp://127.0.0.1:" + std::to_string(free_udp_port());
+    struct {
+        const char* what;
+        std::string port;
+    } const sources[] = {
+        {"a silent serial line", silent_line.path()},
+        {"a line of garbage", garbage.path()},
+        {"silent UDP", udp_name},
+    };
+    for (const auto& source : sources) {
+        const window_box window = start(false, missing_port, {"--port", source.port});
+        std::this_thread::sleep_for(1500ms);
+        press_key(window.id, "Escape");
+        EXPECT_EQ(exit_code_within(3s), 0) << source.what;
+        program_.reset();
+    }
+}
+
+// The receiver is read on a thread of its own: a modal box holds the
+// window's loop, not the reading.
+TEST_F(Application, AboutBoxLeavesTheReceiverBeingRead)
 {
     const window_box window = start(false);
     ASSERT_TRUE(eventually([&] { return feeder_.sent() > 2; }, 30s));
@@ -298,17 +356,11 @@ TEST_F(Application, AboutBoxHoldsTheFramesUntilItIsClosed)
     window_box about = {};
     ASSERT_TRUE(display_->wait_for_window(about_title, about, 10s));
 
-    // With the box up no frame polls the receiver: the sentence put on the
-    // line after the last frame stays there, untaken.
-    ASSERT_TRUE(eventually([&] { return feeder_.pending() > 0; }, 5s));
     const int sent = feeder_.sent();
-    const bool taken = eventually([&] { return feeder_.sent() != sent; }, 1500ms);
-    EXPECT_FALSE(taken);
-    EXPECT_GT(feeder_.pending(), 0);
+    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent + 1; }, 10s));
 
     press_key(about.id, "Return");
     ASSERT_TRUE(eventually([&] { return display_->window_gone(about_title); }, 10s));
-    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent; }, 30s));
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
 }

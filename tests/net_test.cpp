@@ -1,7 +1,7 @@
 // The network sources from the receiver's side: the line splitter that all
 // of them share, the names they go by, and real loopback servers and
 // datagrams that send captures, refuse, drop, flood or stall.
-#include "net/line_splitter.h"
+#include "line_splitter.h"
 #include "net/network_name.h"
 #include "net/network_source.h"
 
@@ -65,9 +65,10 @@ struct splitter_case {
     std::vector<std::string> pieces;
     bool datagrams;
     std::vector<std::string> lines;
+    std::uint64_t dropped;
 };
 
-std::vector<std::string> split(const splitter_case& test)
+std::vector<std::string> split(const splitter_case& test, std::uint64_t& dropped)
 {
     line_splitter splitter;
     for (const std::string& piece : test.pieces) {
@@ -80,6 +81,8 @@ std::vector<std::string> split(const splitter_case& test)
     std::string line;
     while (splitter.next_line(line))
         lines.push_back(line);
+    splitter.cut();
+    dropped = splitter.dropped();
     return lines;
 }
 
@@ -90,25 +93,30 @@ std::vector<std::string> megabyte_in_pieces()
     return pieces;
 }
 
-TEST(LineSplitter, CutsAsTheSerialPortDoes)
+TEST(LineSplitter, GivesWholeLinesOnlyAndCountsTheRest)
 {
     const std::string x4096(4096, 'x');
     const splitter_case cases[] = {
-        {"a sentence", {"AB\r\n"}, false, {"AB\r"}},
-        {"a sentence in two pieces", {"A", "B\r\n"}, false, {"AB\r"}},
-        {"two sentences in one piece", {"A\r\nB\r\n"}, false, {"A\r", "B\r"}},
-        {"a line not ended yet", {"A\r\nB"}, false, {"A\r"}},
-        {"empty lines", {"\n\n"}, false, {"", ""}},
-        {"a NUL byte", {std::string("A\0B\n", 4)}, false, {std::string("A\0B", 3)}},
-        {"a megabyte without a line feed", megabyte_in_pieces(), false, {x4096, "$GPRMC\r"}},
-        {"a line of exactly the limit", {x4096, "\nB\n"}, false, {x4096, "B"}},
-        {"a line over the limit", {x4096 + "yz\nB\n"}, false, {x4096, "B"}},
-        {"a datagram of sentences", {"A\r\nB\r\n"}, true, {"A\r", "B\r"}},
-        {"a datagram without its last line feed", {"A\r\nB"}, true, {"A\r", "B"}},
-        {"datagrams of one sentence each", {"A", "B\r\n", "C"}, true, {"A", "B\r", "C"}},
+        {"a sentence", {"AB\r\n"}, false, {"AB\r"}, 0},
+        {"a sentence in two pieces", {"A", "B\r\n"}, false, {"AB\r"}, 0},
+        {"two sentences in one piece", {"A\r\nB\r\n"}, false, {"A\r", "B\r"}, 0},
+        {"a line cut off before its line feed", {"A\r\nB"}, false, {"A\r"}, 1},
+        {"a fragment that reads as a sentence", {"$GPRMC,235959.000,A,5130.1"}, false, {}, 1},
+        {"empty lines", {"\n\n"}, false, {"", ""}, 0},
+        {"a NUL byte", {std::string("A\0B\n", 4)}, false, {std::string("A\0B", 3)}, 0},
+        {"a megabyte without a line feed", megabyte_in_pieces(), false, {"$GPRMC\r"}, 1},
+        {"a line of exactly the limit", {x4096, "\nB\n"}, false, {x4096, "B"}, 0},
+        {"a line over the limit", {x4096 + "yz\nB\n"}, false, {"B"}, 1},
+        {"a line over the limit, cut off", {x4096 + "yz"}, false, {}, 1},
+        {"a datagram of sentences", {"A\r\nB\r\n"}, true, {"A\r", "B\r"}, 0},
+        {"a datagram without its last line feed", {"A\r\nB"}, true, {"A\r", "B"}, 0},
+        {"datagrams of one sentence each", {"A", "B\r\n", "C"}, true, {"A", "B\r", "C"}, 0},
     };
-    for (const splitter_case& test : cases)
-        EXPECT_EQ(split(test), test.lines) << test.what;
+    for (const splitter_case& test : cases) {
+        std::uint64_t dropped = 0;
+        EXPECT_EQ(split(test, dropped), test.lines) << test.what;
+        EXPECT_EQ(dropped, test.dropped) << test.what;
+    }
 }
 
 struct name_case {
@@ -244,7 +252,7 @@ TEST(TcpSource, ReadsAgainWhenTheServerComesBack)
                               }));
 }
 
-TEST(TcpSource, AMegabyteLineCostsOneLineAndTheNextSentenceComesThrough)
+TEST(TcpSource, AMegabyteLineIsDroppedAndTheNextSentenceComesThrough)
 {
     loopback_server server([](int client) {
         if (send_all(client, std::string(1 << 20, 'x')) &&
@@ -259,7 +267,8 @@ TEST(TcpSource, AMegabyteLineCostsOneLineAndTheNextSentenceComesThrough)
         if (!line.empty())
             lines.push_back(line);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{std::string(4096, 'x'), fix_line}));
+    EXPECT_EQ(lines, (std::vector<std::string>{fix_line}));
+    EXPECT_EQ(source.lines_dropped(), 1u);
 }
 
 // A server that says nothing, or a sentence a byte a second: each get()

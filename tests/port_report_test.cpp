@@ -162,9 +162,10 @@ std::string said(const std::string& text)
     return "port_poller: " + text;
 }
 
-std::string mapped(const std::string& device)
+// The port as the report names it: its device, chosen by the variable.
+std::string named(const std::string& device)
 {
-    return said("\\\\.\\COM5 is " + device + " (from FIXWATCH_COM5)");
+    return device + " (from FIXWATCH_COM5)";
 }
 
 class scratch_directory {
@@ -210,22 +211,19 @@ TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
     for (const unusable_device& device : devices) {
         polling_process poller(device.path);
         poller.frames(3);
-        const std::vector<std::string> expected = {mapped(device.path),
-                                                   said(device.path + ": " + device.state)};
+        const std::vector<std::string> expected = {said(named(device.path) + ": " + device.state)};
         EXPECT_EQ(poller.lines(), expected) << device.what;
     }
 }
 
-TEST(PortReport, DefaultDeviceIsNamedWithTheVariableThatChangesIt)
+TEST(PortReport, ComNameWithoutItsVariableIsNamedAsItsDevice)
 {
     polling_process poller("");
     poller.frames(2);
     const std::vector<std::string> lines = poller.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], said("\\\\.\\COM5 is /dev/ttyS4 (the default; set FIXWATCH_COM5 to the "
-                             "receiver's device)"));
+    ASSERT_EQ(lines.size(), 1u);
     // Missing here, or a port without hardware behind it.
-    EXPECT_EQ(lines[1].rfind(said("/dev/ttyS4: cannot open: no such device"), 0), 0u) << lines[1];
+    EXPECT_EQ(lines[0].rfind(said("/dev/ttyS4: cannot open: no such device"), 0), 0u) << lines[0];
 }
 
 // The holder as the report names it: this test process, under the name the
@@ -246,8 +244,7 @@ TEST(PortReport, PortHeldByAnotherProgramIsNamed)
     polling_process poller(receiver.path());
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{mapped(receiver.path()),
-                                        said(receiver.path() + ": " + held_by_this_test())}));
+              (std::vector<std::string>{said(named(receiver.path()) + ": " + held_by_this_test())}));
 }
 
 // A tty that another program has put in exclusive mode, as the GPS daemon
@@ -276,8 +273,7 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
         polling_process poller(receiver.path(), test.user);
         poller.frames(2);
         EXPECT_EQ(poller.lines(),
-                  (std::vector<std::string>{mapped(receiver.path()),
-                                            said(receiver.path() + ": " + test.state)}))
+                  (std::vector<std::string>{said(named(receiver.path()) + ": " + test.state)}))
             << test.user;
         EXPECT_EQ(receiver.pending(), waiting) << test.user;
         close(holder);
@@ -298,13 +294,13 @@ TEST(PortReport, TtyHeldByTheGpsDaemonPointsToReadingThroughIt)
     polling_process poller(devices[0]);
     poller.frames(2);
     const std::vector<std::string> lines = poller.lines();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     // The harness holds the tty too, as it feeds the daemon through it.
     EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex(said(devices[0] + ": cannot open: held by gpsfake \\(pid [0-9]+\\), "
+        lines[0], std::regex(said(devices[0] + " \\(from FIXWATCH_COM5\\): cannot open: held by gpsfake \\(pid [0-9]+\\), "
                                                "gpsd \\(pid [0-9]+\\); read it through the daemon "
                                                "with --port gpsd://localhost"))))
-        << lines[1];
+        << lines[0];
 }
 
 // A serial device as Debian makes it: read and write for root and the group
@@ -321,8 +317,7 @@ TEST(PortReport, PermissionDeniedNamesTheGroupToJoin)
     polling_process poller(receiver.path(), nobody);
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{mapped(receiver.path()),
-                                        said(receiver.path() +
+              (std::vector<std::string>{said(named(receiver.path()) +
                                              ": cannot open: permission denied; it belongs to the "
                                              "group dialout: add yourself with 'sudo usermod -aG "
                                              "dialout $USER' and log in again")}));
@@ -367,15 +362,14 @@ TEST(PortReport, OneLinePerChangeOfStateNeverOnePerFrame)
 
     EXPECT_EQ(poller.lines(),
               (std::vector<std::string>{
-                  mapped(link),
-                  said(link + ": cannot open: no such device"),
-                  said(link + ": opened"),
-                  said(link + ": " + held_by_this_test()),
-                  said(link + ": opened"),
-                  said(link + ": lost: the line hung up (receiver unplugged, switched off or out "
+                  said(named(link) + ": cannot open: no such device"),
+                  said(named(link) + ": opened"),
+                  said(named(link) + ": " + held_by_this_test()),
+                  said(named(link) + ": opened"),
+                  said(named(link) + ": lost: the line hung up (receiver unplugged, switched off or out "
                               "of reach)"),
-                  said(link + ": cannot open: no such device"),
-                  said(link + ": opened"),
+                  said(named(link) + ": cannot open: no such device"),
+                  said(named(link) + ": opened"),
               }));
 }
 

@@ -1,6 +1,8 @@
 // The programs as a user starts them: the arguments they answer and refuse,
 // and what Fixwatch says on standard error about its port while it runs.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,7 @@ public:
         exit_code();
     }
     bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void signal(int signal_number) const { kill(pid_, signal_number); }
     std::string out() const { return contents(out_); }
     std::string err() const { return contents(err_); }
 
@@ -166,15 +169,14 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
 
 // Five frames, each opening the port anew and taking one waiting sentence:
 // the device is named once and its opening said once.
-TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
+TEST(ProgramReport, FixwatchNamesItsDeviceByOneNameAndSaysItOpenedOnce)
 {
     pty_receiver receiver;
     for (int frame = 0; frame < 5; ++frame)
         receiver.send_line(fed_sentence);
     EXPECT_EQ(said_while_reading(receiver, receiver.path(), {}),
               (std::vector<std::string>{
-                  "fixwatch: \\\\.\\COM5 is " + receiver.path() + " (from FIXWATCH_COM5)",
-                  "fixwatch: " + receiver.path() + ": opened",
+                  "fixwatch: " + receiver.path() + " (from FIXWATCH_COM5): opened",
               }));
 }
 
@@ -228,6 +230,53 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
                   "fixwatch: " + name + ": lost: the server closed the connection",
                   "fixwatch: " + name + ": cannot connect: refused",
               }));
+}
+
+// Whether the tty is in exclusive mode, as a reader holding it puts it.
+bool in_exclusive_mode(const std::string& tty)
+{
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int exclusive = 0;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    close(fd);
+    return exclusive != 0;
+}
+
+// What Fixwatch puts on the tty it reads, it takes back on every way out,
+// also when a signal ends it in the middle of an update: the exclusive mode
+// would otherwise stay for as long as another process keeps the tty open,
+// and keep every other user out.
+TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
+{
+    virtual_display display;
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        pty_receiver silent_receiver;
+        started_program fixwatch({FIXWATCH_EXE, "--port", silent_receiver.path()});
+        ASSERT_TRUE(eventually([&] { return in_exclusive_mode(silent_receiver.path()); }, 60s))
+            << fixwatch.err();
+        fixwatch.signal(signal_number);
+        EXPECT_EQ(fixwatch.exit_code(), 128 + signal_number) << signal_number;
+        EXPECT_FALSE(in_exclusive_mode(silent_receiver.path())) << signal_number;
+    }
+}
+
+// A tty that another program reads too (the GPS daemon on a
+// pseudo-terminal, say) is read when named, and said to be shared: each
+// reader gets only part of the sentences.
+TEST(ProgramReport, SharedTtyNamedOnTheCommandLineIsReadAndSaidShared)
+{
+    pty_receiver receiver;
+    started_program other_reader({"/bin/sh", "-c", "exec sleep 60 <" + receiver.path()});
+    ASSERT_TRUE(eventually([&] { return other_reader.running(); }, 5s));
+    std::this_thread::sleep_for(200ms);
+    receiver.send_line(fed_sentence);
+    const std::vector<std::string> said =
+        said_while_reading(receiver, "/dev/null/fixwatch-not-this-one", {"--port", receiver.path()});
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("fixwatch: " + receiver.path() + ": opened, but also open in sleep (pid ",
+                            0),
+              0u)
+        << said[0];
 }
 
 }  // namespace

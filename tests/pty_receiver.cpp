@@ -1,5 +1,6 @@
 #include "pty_receiver.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -31,6 +32,10 @@ pty_receiver::pty_receiver()
     char name[128];
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
+    // Programs that the test starts must not hold the line: the receiver's
+    // side of it is the test's alone.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     path_ = name;
     // Raw before anything is sent: bytes already queued keep the form in
     // which they arrived.

@@ -88,11 +88,21 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReceiverSearch, testing::ValuesIn(search_cases
 
 TEST(ReceiverSearchOnThisMachine, LooksInDev)
 {
-    const std::string found = find_receiver_port();
-    EXPECT_EQ(found, find_receiver_device("/dev"));
-    if (!found.empty()) {
-        EXPECT_EQ(found.compare(0, 5, "/dev/"), 0) << found;
-    }
+    const std::vector<std::string> found = receiver_candidates();
+    EXPECT_EQ(found, receiver_devices("/dev"));
+    for (const std::string& device : found)
+        EXPECT_EQ(device.compare(0, 5, "/dev/"), 0) << device;
+}
+
+TEST(ReceiverSearch, ListsEveryCandidateInTheOrderTried)
+{
+    const device_folder folder({"serial0", "ttyUSB10", "ttyUSB2", "ttyACM0", "rfcomm1",
+                                "serial/by-id/usb-GNSS_Receiver-if00 -> ../../ttyACM0"});
+    const std::string root = folder.root();
+    const std::vector<std::string> expected = {
+        root + "/serial/by-id/usb-GNSS_Receiver-if00", root + "/rfcomm1", root + "/ttyACM0",
+        root + "/ttyUSB2", root + "/ttyUSB10", root + "/serial0"};
+    EXPECT_EQ(receiver_devices(root), expected);
 }
 
 }  // namespace

@@ -44,29 +44,33 @@ TEST(SerialPort, SilentReceiverGivesAnEmptyLineAfterTheTimeOut)
     EXPECT_GE(elapsed_since(start), milliseconds(450));
 }
 
-TEST(SerialPort, PauseLongerThanTheTimeOutSplitsTheLine)
+// Both halves of a sentence broken by a pause are dropped: the first could
+// read as a whole sentence without a checksum, and the second starts
+// nowhere.
+TEST(SerialPort, PauseLongerThanTheTimeOutDropsTheLine)
 {
     pty_receiver receiver;
     open_port port(receiver.path());
-    receiver.send("$GPR");
+    receiver.send("$GPRMC,235959.000,A,5130.1");
     std::thread late_half([&receiver] {
         std::this_thread::sleep_for(milliseconds(800));
-        receiver.send("MC\r\n");
+        receiver.send("234,N,00007.5678,W,0.0,0.0,010125,,\r\n$GPR\r\n");
     });
-    EXPECT_EQ(port->get(), "$GPR");
+    EXPECT_EQ(port->get(), "");
+    EXPECT_EQ(port->lines.dropped(), 1u);
     late_half.join();
-    EXPECT_EQ(port->get(), "MC\r");
+    EXPECT_EQ(port->get(), "234,N,00007.5678,W,0.0,0.0,010125,,\r")
+        << "the tail is a line of its own, and no sentence";
+    EXPECT_EQ(port->get(), "$GPR\r");
 }
 
-TEST(SerialPort, CapsALineThatNeverEnds)
+TEST(SerialPort, DropsALineThatNeverEnds)
 {
     pty_receiver receiver;
     open_port port(receiver.path());
     receiver.feed(std::string(10000, 'x') + "\nnext\n");
-    EXPECT_EQ(port->get(), std::string(4096, 'x'));
-    EXPECT_EQ(port->get(), std::string(4096, 'x'));
-    EXPECT_EQ(port->get(), std::string(10000 - 2 * 4096, 'x'));
     EXPECT_EQ(port->get(), "next");
+    EXPECT_EQ(port->lines.dropped(), 1u);
     receiver.finish_feed();
 }
 

@@ -148,6 +148,41 @@ int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
     return frames;
 }
 
+std::chrono::milliseconds virtual_display::time_to_repaint(Window id,
+                                                            std::chrono::milliseconds limit)
+{
+    int event_base = 0;
+    int error_base = 0;
+    if (!XDamageQueryExtension(connection_, &event_base, &error_base))
+        throw std::runtime_error("the X server has no DAMAGE extension");
+    const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
+    XSync(connection_, False);
+    while (XPending(connection_)) {
+        XEvent stale;
+        XNextEvent(connection_, &stale);
+    }
+    XDamageSubtract(connection_, damage, None, None);
+    using clock = std::chrono::steady_clock;
+    const auto asked = clock::now();
+    XClearArea(connection_, id, 0, 0, 0, 0, True);
+    XFlush(connection_);
+    auto answered = asked + limit;
+    for (auto now = clock::now(); now < answered; now = clock::now()) {
+        while (XPending(connection_)) {
+            XEvent event;
+            XNextEvent(connection_, &event);
+            if (event.type == event_base + XDamageNotify && answered == asked + limit)
+                answered = clock::now();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answered - now);
+        pollfd request = {ConnectionNumber(connection_), POLLIN, 0};
+        poll(&request, 1, static_cast<int>(left.count()) + 1);
+    }
+    XDamageDestroy(connection_, damage);
+    XSync(connection_, False);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(answered - asked);
+}
+
 std::vector<window_box> virtual_display::top_windows()
 {
     return children(DefaultRootWindow(connection_));

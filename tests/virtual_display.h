@@ -87,6 +87,10 @@ public:
     // frame.
     int frames_drawn(Window id, std::chrono::milliseconds during);
 
+    // Tells the window that it has been uncovered and waits for it to draw
+    // again: the time until its next damage, or the limit when none came.
+    std::chrono::milliseconds time_to_repaint(Window id, std::chrono::milliseconds limit);
+
     // WM_DELETE_WINDOW, the request a window manager sends when the user
     // clicks the close box.
     void request_close(Window id);

@@ -17,8 +17,9 @@ const std::chrono::seconds retry_interval(1);
 
 }  // namespace
 
-network_source::network_source(const std::string& port_name)
-    : port_name_(port_name), name_(parse_network_name(port_name)), next_attempt_(clock::now())
+network_source::network_source(const std::string& port_name, const std::atomic<bool>*)
+    : port_name_(port_name), name_(parse_network_name(port_name)), report_(port_name),
+      next_attempt_(clock::now())
 {
 }
 
@@ -104,7 +105,7 @@ void network_source::receive(int timeout_ms)
         report("lost: " + failure);
 }
 
-void network_source::report(const std::string& state) const
+void network_source::report(const std::string& state)
 {
-    report_port_state(port_name_, state);
+    report_.state(state);
 }

@@ -6,17 +6,21 @@
 // error, once.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
-#include "net/line_splitter.h"
+#include "line_splitter.h"
+#include "platform/port_report.h"
 #include "net/network_name.h"
 #include "net/tcp_source.h"
 #include "net/udp_source.h"
 
 class network_source {
 public:
-    explicit network_source(const std::string& port_name);
+    // `stop`, set by another thread, makes a wait give up; may be nullptr.
+    network_source(const std::string& port_name, const std::atomic<bool>* stop = nullptr);
 
     // Connects, or starts listening, unless that is done; true when the
     // source is open. Waits at most half a second, and after a failed try
@@ -29,18 +33,27 @@ public:
     // reports are skipped.
     std::string get();
 
+    // False once a datagram or daemon source has given no line for a while.
+    bool receiving() const { return true; }
+
+    // Lines the line cutter dropped: cut off, or too long.
+    std::uint64_t lines_dropped() const { return lines_.dropped(); }
+
+    const port_report& report() const { return report_; }
+
     void close();
 
 private:
     bool connect();
     bool take_line(std::string& line);
     void receive(int timeout_ms);
-    void report(const std::string& state) const;
+    void report(const std::string& state);
 
     std::string port_name_;
     network_name name_;
     tcp_source tcp_;
     udp_source udp_;
     line_splitter lines_;
+    port_report report_;
     std::chrono::steady_clock::time_point next_attempt_;
 };

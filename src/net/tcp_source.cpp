@@ -117,7 +117,7 @@ bool tcp_source::read(line_splitter& lines, int timeout_ms, std::string& failure
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
         failure = count == 0 ? "the server closed the connection" : loss(errno);
-        lines.end_line();
+        lines.cut();
         close();
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/line_splitter.h"
+#include "line_splitter.h"
 
 class udp_source {
 public:

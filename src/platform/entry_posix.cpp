@@ -4,11 +4,17 @@
 // and the arguments as one command line. Leaves out: the show state (always
 // SW_SHOWDEFAULT). The display is opened here first, so that running without
 // one ends with a message saying what to do instead of a bare toolkit error.
+// SIGINT, SIGTERM and SIGHUP end the program as Escape does, through the
+// message loop, so that the port is closed and its exclusive mode taken back
+// on that way out too.
 #include <FL/x.H>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main.h"
@@ -31,6 +37,23 @@ int answer_on_the_terminal(const command_line& command)
     }
 }
 
+// The signals are blocked before any other thread starts, so that every
+// thread inherits the mask and only the waiting thread takes them. The
+// loop's exit code is the shell's for a signal, 128 and its number.
+void quit_on_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&signals, signal_number);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int caught = 0;
+        if (sigwait(&signals, &caught) == 0)
+            PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(128 + caught), 0);
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,6 +73,7 @@ int main(int argc, char** argv)
         return 1;
     }
     fl_open_display(display);
+    quit_on_signals();
     std::string line = join_command_line(arguments);
     return WinMain(nullptr, nullptr, &line[0], SW_SHOWDEFAULT);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,10 +23,10 @@ void say(const std::string& text)
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
 }
 
-std::string file_kind(int fd)
+std::string file_kind(const std::string& path)
 {
     struct stat info;
-    if (fstat(fd, &info) != 0)
+    if (stat(path.c_str(), &info) != 0)
         return "";
     if (S_ISDIR(info.st_mode))
         return " (a directory)";
@@ -80,7 +81,47 @@ std::string command_name(const std::string& pid)
 struct holder {
     long pid;
     std::string name;
+    // It has the pseudo-terminal's master side open: it feeds the line (a
+    // simulator, a replay harness) rather than reading it.
+    bool feeds_the_line;
 };
+
+// The number of the pseudo-terminal /dev/pts/N behind `device`, or -1.
+int pty_index(const std::string& device)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(device.c_str(), resolved))
+        return -1;
+    const std::string path = resolved;
+    const std::string prefix = "/dev/pts/";
+    if (path.compare(0, prefix.size(), prefix) != 0 ||
+        path.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        return -1;
+    return std::atoi(path.c_str() + prefix.size());
+}
+
+// The kernel tells which pseudo-terminal a master descriptor drives in the
+// descriptor's fdinfo, as "tty-index:".
+bool holds_master_of(const std::string& pid, int index)
+{
+    if (index < 0)
+        return false;
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* dir = opendir(fds.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (dirent* fd = readdir(dir)) {
+        if (found || fd->d_name[0] == '.')
+            continue;
+        std::ifstream info("/proc/" + pid + "/fdinfo/" + fd->d_name);
+        for (std::string line; std::getline(info, line);)
+            if (line.compare(0, 10, "tty-index:") == 0 && std::atoi(line.c_str() + 10) == index)
+                found = true;
+    }
+    closedir(dir);
+    return found;
+}
 
 // The processes other than this one that have the device open, by pid.
 // An ordinary user cannot look into another user's processes, so it may
@@ -95,11 +136,13 @@ std::vector<holder> holders_of(const std::string& device)
             closedir(proc);
         return holders;
     }
+    const int index = pty_index(device);
     while (dirent* entry = readdir(proc)) {
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") == std::string::npos &&
             std::atol(pid.c_str()) != getpid() && has_open(pid, wanted))
-            holders.push_back({std::atol(pid.c_str()), command_name(pid)});
+            holders.push_back(
+                {std::atol(pid.c_str()), command_name(pid), holds_master_of(pid, index)});
     }
     closedir(proc);
     std::sort(holders.begin(), holders.end(),
@@ -125,13 +168,6 @@ std::string held(const std::string& device)
     if (daemon)
         text += "; read it through the daemon with --port gpsd://localhost";
     return text;
-}
-
-// The last state said of each port.
-std::string& last_state(const std::string& port)
-{
-    static std::map<std::string, std::string> last_states;
-    return last_states[port];
 }
 
 bool is_held(int error)
@@ -168,64 +204,75 @@ std::string open_failure(const std::string& device, int error)
     }
 }
 
+// "also open in gpsd (pid 812)", or "" when no other process has the
+// device open.
+std::string sharers_of(const std::string& device)
+{
+    const std::vector<holder> holders = holders_of(device);
+    std::string text;
+    for (const holder& process : holders)
+        if (!process.feeds_the_line)
+            text += (text.empty() ? "also open in " : ", ") + process.name + " (pid " +
+                    std::to_string(process.pid) + ")";
+    return text;
+}
+
+// A COM name that the environment maps to a device says so.
+std::string label_of(const std::string& port_name)
+{
+    const std::string device = posix_device_path(port_name);
+    const std::string variable = com_variable(port_name);
+    return variable.empty() || !std::getenv(variable.c_str()) ? device
+                                                               : device + " (from " + variable + ")";
+}
+
 }  // namespace
 
-// The same state found again at the next open is not said again.
-void report_port_state(const std::string& port, const std::string& state)
+port_report::port_report(const std::string& port_name)
+    : port_name_(port_name), label_(label_of(port_name))
 {
-    std::string& last = last_state(port);
-    if (last == state)
+}
+
+void port_report::state(const std::string& state)
+{
+    if (last_ == state)
         return;
-    last = state;
-    say(port + ": " + state);
+    last_ = state;
+    say(label_.empty() ? state : label_ + ": " + state);
 }
 
-void report_device_choice(const std::string& win32_name, const std::string& variable,
-                          const std::string& device)
+void port_report::open_failed(DWORD error)
 {
-    static std::set<std::string> told;
-    if (!told.insert(win32_name).second)
-        return;
-    if (std::getenv(variable.c_str()))
-        say(win32_name + " is " + device + " (from " + variable + ")");
-    else
-        say(win32_name + " is " + device + " (the default; set " + variable +
-            " to the receiver's device)");
-}
-
-void report_opened(const std::string& device, int fd)
-{
-    report_port_state(device, isatty(fd) ? "opened" : "not a serial device" + file_kind(fd));
-}
-
-void report_open_failure(const std::string& device, int error)
-{
+    open_ = false;
     // Looking through every process for the holder takes milliseconds: it is
-    // done when the port becomes held, not again at every frame it stays so.
+    // done when the port becomes held, not again at every update it stays so.
     const std::string held_prefix = "cannot open: held by ";
-    if (is_held(error) && last_state(device).compare(0, held_prefix.size(), held_prefix) == 0)
+    if (is_held(static_cast<int>(error)) && last_.compare(0, held_prefix.size(), held_prefix) == 0)
         return;
-    report_port_state(device, open_failure(device, error));
+    state(open_failure(posix_device_path(port_name_), static_cast<int>(error)));
 }
 
-void report_lost(const std::string& device)
+void port_report::not_a_serial_port()
 {
-    report_port_state(device,
-                      "lost: the line hung up (receiver unplugged, switched off or out of reach)");
+    open_ = false;
+    state("not a serial device" + file_kind(posix_device_path(port_name_)));
 }
 
-void report_receiver_search(const std::string& found)
+bool port_report::opened()
 {
-    static bool told = false;
-    static std::string last_found;
-    if (told && found == last_found)
-        return;
-    told = true;
-    last_found = found;
-    if (found.empty())
-        say("no receiver found yet (looking for /dev/serial/by-id/*, /dev/rfcomm*, "
-            "/dev/ttyACM*, /dev/ttyUSB* and /dev/serial0); plug one in, or name its port "
-            "with --port");
-    else
-        say("the receiver is " + found + " (found; --port chooses another)");
+    if (!sharers_known_) {
+        sharers_ = sharers_of(posix_device_path(port_name_));
+        sharers_known_ = true;
+    }
+    if (!open_)
+        state(sharers_.empty() ? "opened"
+                               : "opened, but " + sharers_ + ": both would lose sentences");
+    open_ = true;
+    return !sharers_.empty();
+}
+
+void port_report::lost()
+{
+    open_ = false;
+    state("lost: the line hung up (receiver unplugged, switched off or out of reach)");
 }

@@ -1,28 +1,54 @@
-// What a user is told about the serial port, on standard error: once, which
-// device a Windows port name stands for and why; then one line each time the
-// port's state changes (opened, cannot be opened and why, lost). A port that
-// is opened and closed for every frame in the same state says nothing more.
+// What a user is told about one receiver source: one line on standard error
+// each time its state changes (opened, cannot be opened and why, lost,
+// connected, ...), never one per update in the same state. The last state
+// said stays readable for the window.
+//
+// Each source owns its report: a port, a network source, the search for a
+// receiver. The thread that reads the source is the only one that uses it.
 #pragma once
 
 #include <string>
 
-// Once per name: `device` is what `win32_name` stands for, taken from the
-// environment variable `variable` when that is set, else the default.
-void report_device_choice(const std::string& win32_name, const std::string& variable,
-                          const std::string& device);
+#include "platform/serial_api.h"
 
-// The device opened as `fd`: a serial line, or something that is not one.
-void report_opened(const std::string& device, int fd);
+class port_report {
+public:
+    // `port_name` as the program names the port: a COM name, a device path
+    // or a network source.
+    explicit port_report(const std::string& port_name);
 
-// Opening the device failed with the system's error number `error`.
-void report_open_failure(const std::string& device, int error);
+    // The port as the user knows it: the device path, with where it came
+    // from when the environment chose it.
+    const std::string& label() const { return label_; }
+    const std::string& port_name() const { return port_name_; }
 
-// The open line hung up.
-void report_lost(const std::string& device);
+    // The state said last; "" before the first.
+    const std::string& last_state() const { return last_; }
 
-// What the search for a receiver found: a device, or "" for none.
-void report_receiver_search(const std::string& found);
+    // Says `state` when it differs from the last state said.
+    void state(const std::string& state);
 
-// Any other state of a port or network source, said when it differs from
-// the last one said of it.
-void report_port_state(const std::string& port, const std::string& state);
+    // Opening the port failed with the system's error code `error`, as
+    // GetLastError gives it after CreateFileA.
+    void open_failed(DWORD error);
+
+    // The port opened, but takes no line settings.
+    void not_a_serial_port();
+
+    // The port opened and took its settings: said when it was not open
+    // before. True when another program has it open too, which is said:
+    // two readers each get part of the sentences. The other programs are
+    // looked up once per report.
+    bool opened();
+
+    // The open line failed: hung up, unplugged, out of reach.
+    void lost();
+
+private:
+    std::string port_name_;
+    std::string label_;
+    std::string last_;
+    bool open_ = false;
+    std::string sharers_;
+    bool sharers_known_ = false;
+};

@@ -9,7 +9,6 @@
 //   where the user has turned that UART on.
 #include "platform/receiver_search.h"
 
-#include "platform/port_report.h"
 #include "platform/serial_api.h"
 
 #include <dirent.h>
@@ -48,45 +47,52 @@ bool in_number_order(const std::string& a, const std::string& b)
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-std::string first_by_id(const std::string& root)
+std::vector<std::string> by_id(const std::string& root)
 {
     const std::string folder = root + "/serial/by-id";
-    std::vector<std::string> names = entries_of(folder);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
+    std::vector<std::string> devices;
+    for (const std::string& name : entries_of(folder))
         if (exists(folder + "/" + name))
-            return folder + "/" + name;
-    return "";
+            devices.push_back(folder + "/" + name);
+    std::sort(devices.begin(), devices.end());
+    return devices;
 }
 
-std::string first_numbered(const std::string& root, const std::string& prefix)
+std::vector<std::string> numbered(const std::string& root, const std::string& prefix)
 {
     std::vector<std::string> names;
     for (const std::string& name : entries_of(root))
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
             name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
             names.push_back(name);
-    if (names.empty())
-        return "";
-    return root + "/" + *std::min_element(names.begin(), names.end(), in_number_order);
+    std::sort(names.begin(), names.end(), in_number_order);
+    std::vector<std::string> devices;
+    for (const std::string& name : names)
+        devices.push_back(root + "/" + name);
+    return devices;
 }
 
 }  // namespace
 
-std::string find_receiver_device(const std::string& root)
+std::vector<std::string> receiver_devices(const std::string& root)
 {
-    std::string found = first_by_id(root);
-    for (const char* prefix : numbered_prefixes)
-        if (found.empty())
-            found = first_numbered(root, prefix);
-    if (found.empty() && exists(root + "/serial0"))
-        found = root + "/serial0";
-    return found;
+    std::vector<std::string> devices = by_id(root);
+    for (const char* prefix : numbered_prefixes) {
+        const std::vector<std::string> more = numbered(root, prefix);
+        devices.insert(devices.end(), more.begin(), more.end());
+    }
+    if (exists(root + "/serial0"))
+        devices.push_back(root + "/serial0");
+    return devices;
 }
 
-std::string find_receiver_port()
+std::string find_receiver_device(const std::string& root)
 {
-    const std::string found = find_receiver_device(device_root);
-    report_receiver_search(found);
-    return found;
+    const std::vector<std::string> devices = receiver_devices(root);
+    return devices.empty() ? "" : devices.front();
+}
+
+std::vector<std::string> receiver_candidates()
+{
+    return receiver_devices(device_root);
 }

@@ -2,6 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// Every receiver device under `device_root`, in the order they are tried.
+// A by-id link and the device it points to both appear: the search tries
+// the device again under its other name only when it moves on anyway.
+std::vector<std::string> receiver_devices(const std::string& device_root);
 
 // The first receiver device under `device_root` (normally /dev): a link in
 // serial/by-id (sorted), then rfcomm*, ttyACM* and ttyUSB* (in number order),

@@ -8,13 +8,16 @@
 
 #include <string>
 
-// The receiver's port when none is named.
-inline std::string find_receiver_port()
+#include <vector>
+
+// The ports where a receiver is looked for when none is named, in order.
+inline std::vector<std::string> receiver_candidates()
 {
-    return "\\\\.\\COM5";
+    return {"\\\\.\\COM5"};
 }
 #else
 #include <string>
+#include <vector>
 
 #include "platform/win32_types.h"
 
@@ -90,14 +93,19 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read, OVERLAP
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written,
                OVERLAPPED* overlapped);
 BOOL CloseHandle(HANDLE handle);
+// Why the last CreateFileA of this thread failed: an errno value.
+DWORD GetLastError();
 
 // The POSIX device that a Win32 device name stands for: "\\.\COMn" is the
 // path in FIXWATCH_COMn when that is set, else /dev/ttyS<n-1>; any other name
 // is a path already.
 std::string posix_device_path(const std::string& win32_name);
 
-// The receiver's port when none is named: the first of the devices that USB,
-// Bluetooth and GPIO receivers appear as (receiver_search.cpp), or "" while
-// there is none. Says on standard error what it found when that changes.
-std::string find_receiver_port();
+// "FIXWATCH_COMn" for a name "\\.\COMn" (n from 1 to 999), else "".
+std::string com_variable(const std::string& win32_name);
+
+// The ports where a receiver is looked for when none is named, in order:
+// the devices that USB, Bluetooth and GPIO receivers appear as
+// (receiver_search.cpp); none while there is none.
+std::vector<std::string> receiver_candidates();
 #endif

@@ -26,11 +26,9 @@
 // - The line ignores the modem's carrier (CLOCAL): a receiver need not drive
 //   DCD for the port to open and read.
 //
-// Every open and every hang-up is told to port_report, which says on standard
-// error what a user needs to know when the port does not work.
+// Like the system's, a failed open leaves its reason for GetLastError (an
+// errno value here), per thread; the owner of the port tells the user.
 #include "platform/serial_api.h"
-
-#include "platform/port_report.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,6 +66,15 @@ const baud_rate baud_rates[] = {
 };
 
 const char com_prefix[] = "\\\\.\\COM";
+
+// The reason of the last failed open on this thread.
+thread_local DWORD last_error = 0;
+
+HANDLE fail_open(int error)
+{
+    last_error = static_cast<DWORD>(error);
+    return INVALID_HANDLE_VALUE;
+}
 
 port* port_of(HANDLE handle)
 {
@@ -177,7 +184,6 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline)
 void lose_line(port& p)
 {
     p.line_error = true;
-    report_lost(p.device);
 }
 
 // Waits until the descriptor is ready for `events`, the deadline passes
@@ -214,7 +220,8 @@ int read_timeout_ms(const COMMTIMEOUTS& timeouts, DWORD to_read)
     return total > 0x7fffffff ? 0x7fffffff : static_cast<int>(total);
 }
 
-// "FIXWATCH_COMn" for a name "\\.\COMn" (n from 1 to 999), else empty.
+}  // namespace
+
 std::string com_variable(const std::string& win32_name)
 {
     const std::string prefix = com_prefix;
@@ -226,8 +233,6 @@ std::string com_variable(const std::string& win32_name)
         return "";
     return "FIXWATCH_COM" + number;
 }
-
-}  // namespace
 
 std::string posix_device_path(const std::string& win32_name)
 {
@@ -246,20 +251,15 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBU
     const bool readable = access & GENERIC_READ;
     const bool writable = access & GENERIC_WRITE;
     if (creation != OPEN_EXISTING || (!readable && !writable))
-        return INVALID_HANDLE_VALUE;
+        return fail_open(EINVAL);
 
     const std::string device = posix_device_path(name);
-    const std::string variable = com_variable(name);
-    if (!variable.empty())
-        report_device_choice(name, variable, device);
 
     const int mode = readable && writable ? O_RDWR : writable ? O_WRONLY : O_RDONLY;
     // Non-blocking: neither the open nor a read may wait on the modem lines.
     const int fd = open(device.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        report_open_failure(device, errno);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (fd < 0)
+        return fail_open(errno);
 
     // TIOCEXCL keeps other users out, but not root; the advisory lock keeps
     // out every other opener that asks for the port exclusively, root too.
@@ -271,17 +271,20 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, SECURITY_ATTRIBU
         ioctl(fd, TIOCGEXCL, &exclusive);
         const int error = exclusive ? EBUSY : flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
         if (error != 0) {
-            report_open_failure(device, error);
             close(fd);
-            return INVALID_HANDLE_VALUE;
+            return fail_open(error);
         }
         ioctl(fd, TIOCEXCL);
     }
-    report_opened(device, fd);
 
     port* p = new port{device, fd, readable, writable, false, DCB{}, COMMTIMEOUTS{}};
     p->settings.DCBlength = sizeof(DCB);
     return p;
+}
+
+DWORD GetLastError()
+{
+    return last_error;
 }
 
 BOOL GetCommState(HANDLE handle, DCB* dcb)

@@ -98,10 +98,13 @@ struct PIXELFORMATDESCRIPTOR {
 
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
+#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
 #define WM_COMMAND 0x0111
+#define WM_APP 0x8000
+#define INFINITE 0xFFFFFFFFu
 
 #define VK_ESCAPE 0x1B
 #define PM_REMOVE 0x0001
@@ -141,6 +144,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exit_code);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);

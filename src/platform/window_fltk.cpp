@@ -1,10 +1,16 @@
 // The Win32 window, menu, message and WGL calls of the application shell on
 // FLTK and GLX. It provides what the shell uses and no more:
-// - one posted-message queue for the thread; PeekMessageA takes at most one
-//   message and never waits, pumping FLTK's pending events into the queue
-//   when nothing matching is queued; WM_QUIT comes last, once the queue is
-//   empty, as on Windows; MsgWaitForMultipleObjects, with no handles, waits
-//   for the next event or the time-out;
+// - one posted-message queue for the window's thread; PeekMessageA takes at
+//   most one message and never waits, pumping FLTK's pending events into the
+//   queue when nothing matching is queued; WM_QUIT comes last, once the
+//   queue is empty, as on Windows; MsgWaitForMultipleObjects, with no
+//   handles, waits for the next event, posted message or the time-out
+//   (INFINITE: none);
+// - PostMessageA may be called from any thread: another thread's messages
+//   wait in an inbox of their own, under a lock, and wake the window's
+//   thread through FLTK's awake pipe;
+// - the GL area asks to be painted (exposed, uncovered, shown) with a
+//   WM_PAINT in the queue, and is painted by the application's loop;
 // - a window is an FLTK window holding a menu bar built from the window's
 //   menu and, below it, a GL area of the size given to CreateWindowExA: FLTK
 //   cannot know the window manager's frame, so the size is the drawing
@@ -24,7 +30,7 @@
 //   stencil or accumulation buffer, whatever the request says;
 // - SwapBuffers never comes sooner than one refresh period after the one
 //   before, where the driver does not wait for the retrace itself.
-// Leaves out: child windows, painting (WM_PAINT, GDI drawing), window
+// Leaves out: child windows, GDI painting (BeginPaint, invalid regions), window
 // messages other than those above, resources (menus, icons and cursors
 // from the executable), cursors other than the arrow, menu changes after
 // the window is made, and message boxes other than one with an OK button.
@@ -51,6 +57,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -84,15 +91,23 @@ struct gl_context {
 
 namespace {
 
+void post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // FLTK never draws into the GL area: frames come only from the application's
-// loop, in the context the application made current.
+// loop, in the context the application made current. Where FLTK would draw,
+// the window is told to paint.
 class gl_area : public Fl_Gl_Window {
 public:
-    gl_area(int x, int y, int w, int h) : Fl_Gl_Window(x, y, w, h) {}
+    gl_area(int x, int y, int w, int h, shell_window* owner) : Fl_Gl_Window(x, y, w, h), owner_(owner)
+    {
+    }
 
 protected:
-    void flush() override {}
+    void flush() override { post(owner_, WM_PAINT, 0, 0); }
     void draw() override {}
+
+private:
+    shell_window* owner_;
 };
 
 }  // namespace
@@ -113,11 +128,27 @@ namespace {
 
 const int menu_bar_height = 25;
 
+// The window's thread owns these, as the system owns a thread's windows and
+// message queue.
 std::map<std::string, WNDCLASSA> classes;
 std::vector<shell_window*> windows;
 std::deque<MSG> queue;
 bool quit_posted = false;
 int quit_code = 0;
+
+// Messages posted by other threads, until the window's thread takes them.
+struct message_inbox {
+    std::mutex lock;
+    std::deque<MSG> messages;
+};
+message_inbox inbox;
+
+void take_posted_messages()
+{
+    std::lock_guard<std::mutex> hold(inbox.lock);
+    queue.insert(queue.end(), inbox.messages.begin(), inbox.messages.end());
+    inbox.messages.clear();
+}
 
 void post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -254,6 +285,10 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     if (found == classes.end())
         return nullptr;
     Fl::event_dispatch(dispatch_event);
+    // Sets up the pipe through which Fl::awake wakes Fl::wait from another
+    // thread; the window's thread holds the lock, which Fl::wait lets go of
+    // while it waits.
+    Fl::lock();
 
     shell_window* created = new shell_window();
     created->procedure = found->second.lpfnWndProc;
@@ -273,7 +308,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
         created->bar->menu(created->menu_items.data());
         created->bar->user_data(created);
     }
-    created->area = new gl_area(0, bar_height, width, height);
+    created->area = new gl_area(0, bar_height, width, height, created);
     created->area->end();
     created->frame->end();
     windows.push_back(created);
@@ -307,6 +342,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM, LPARAM)
     if (message == WM_CLOSE)
         DestroyWindow(hwnd);
     return 0;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    {
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        inbox.messages.push_back(MSG{hwnd, message, wParam, lParam, 0, {0, 0}});
+    }
+    Fl::awake();
+    return TRUE;
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR)
@@ -388,8 +433,11 @@ std::deque<MSG>::iterator find_message(HWND hwnd, UINT first, UINT last)
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
 {
-    if (find_message(hwnd, first, last) == queue.end() && fl_display)
+    take_posted_messages();
+    if (find_message(hwnd, first, last) == queue.end() && fl_display) {
         Fl::check();
+        take_posted_messages();
+    }
     const auto found = find_message(hwnd, first, last);
     if (found != queue.end()) {
         *msg = *found;
@@ -409,7 +457,12 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
 
 DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
 {
-    if (queue.empty() && !quit_posted && fl_display)
+    take_posted_messages();
+    if (!queue.empty() || quit_posted || !fl_display)
+        return 0;
+    if (milliseconds == INFINITE)
+        Fl::wait();
+    else
         Fl::wait(milliseconds / 1000.0);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "net/gpsd_source.h"
-#include "net/line_splitter.h"
+#include "line_splitter.h"
 #include "net/network_name.h"
 
 namespace {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             splitter.add(part.data(), part.size());
     }
-    splitter.end_line();
+    splitter.cut();
     std::string line;
     while (splitter.next_line(line)) {
         check(line.find('\n') == std::string::npos);

@@ -1,0 +1,91 @@
+#include "receiver_thread.h"
+
+#include <utility>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Updates that end at once (no port to open, a network source waiting to
+// try again) are started no more often than this: a receiver plugged in is
+// still found within half a second, and the thread sleeps in between.
+const std::chrono::milliseconds shortest_update_period(500);
+
+}  // namespace
+
+receiver_thread::receiver_thread(const gps_source& source, std::function<void()> on_change)
+    : receiver_(source), on_change_(std::move(on_change)), latest_(source)
+{
+    receiver_.connected = false;
+    receiver_.derive();
+    latest_ = receiver_;
+    thread_ = std::thread(&receiver_thread::run, this);
+}
+
+receiver_thread::~receiver_thread()
+{
+    stop();
+}
+
+void receiver_thread::latest(gps_device& fix)
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    fix = latest_;
+    change_waiting_ = false;
+}
+
+void receiver_thread::stop()
+{
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        stopping_ = true;
+    }
+    receiver_.stop();
+    stop_requested_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void receiver_thread::run()
+{
+    for (;;) {
+        const clock_type::time_point started = clock_type::now();
+        receiver_.gps_update();
+        if (publish_if_changed())
+            on_change_();
+        pause_after(started);
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (stopping_)
+            return;
+    }
+}
+
+// An update that decoded nothing and ended early is followed by a pause, so
+// that a source with nothing to read does not keep a core busy.
+void receiver_thread::pause_after(clock_type::time_point update_started)
+{
+    if (receiver_.decoded)
+        return;
+    std::unique_lock<std::mutex> hold(mutex_);
+    stop_requested_.wait_until(hold, update_started + shortest_update_period,
+                               [this] { return stopping_; });
+}
+
+// True when the window should be told: a sentence was decoded, or the link
+// or its state in words changed, and no earlier change is still waiting.
+bool receiver_thread::publish_if_changed()
+{
+    const bool changed = receiver_.decoded || receiver_.connected != shown_connected_ ||
+                         receiver_.source_label != shown_label_ ||
+                         receiver_.source_state != shown_state_;
+    if (!changed)
+        return false;
+    shown_connected_ = receiver_.connected;
+    shown_label_ = receiver_.source_label;
+    shown_state_ = receiver_.source_state;
+    std::lock_guard<std::mutex> hold(mutex_);
+    latest_ = receiver_;
+    const bool tell = !change_waiting_;
+    change_waiting_ = true;
+    return tell;
+}

@@ -1,0 +1,173 @@
+// The receiver read on a thread of its own, and the search for a receiver
+// among several ports, over real pseudo-terminals.
+#include "receiver_thread.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pty_receiver.h"
+#include "sentences.h"
+#include "serial_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the reader's calls of on_change and lets the test wait for them.
+class change_counter {
+public:
+    void operator()()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++count_;
+        changed_.notify_all();
+    }
+    bool wait_for_more_than(int count, std::chrono::seconds limit)
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, limit, [&] { return count_ > count; });
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+bool in_exclusive_mode(const std::string& tty)
+{
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int exclusive = 0;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    close(fd);
+    return exclusive != 0;
+}
+
+TEST(ReceiverThread, HandsOverEachFixAsItIsDecoded)
+{
+    pty_receiver receiver;
+    change_counter changes;
+    receiver_thread reader(gps_source{receiver.path(), 4800}, [&] { changes(); });
+    gps_device fix("", "");
+    reader.latest(fix);
+    EXPECT_FALSE(fix.connected) << "before the first update";
+    EXPECT_EQ(fix.kn_text, "0.00");
+
+    receiver.send_line(worked_example);
+    ASSERT_TRUE(changes.wait_for_more_than(0, 10s));
+    reader.latest(fix);
+    EXPECT_TRUE(fix.connected);
+    EXPECT_EQ(fix.hours + fix.minutes + fix.seconds, "123519");
+    EXPECT_EQ(fix.kn_text, "22.40");
+    EXPECT_EQ(fix.port, nullptr) << "the copy holds no port";
+
+    const int seen = changes.count();
+    receiver.send_line(
+        checked("GPRMC,081836.000,A,3751.650,S,14507.360,W,000.0,360.0,130998,011.3,E"));
+    ASSERT_TRUE(changes.wait_for_more_than(seen, 10s));
+    reader.latest(fix);
+    EXPECT_FALSE(fix.north);
+    EXPECT_TRUE(fix.west);
+}
+
+// A silent port holds an update for 25 s; stopping gives it up within one
+// read, and the port is closed behind it.
+TEST(ReceiverThread, StopEndsTheUpdateUnderWayAndClosesThePort)
+{
+    pty_receiver silent_receiver;
+    receiver_thread reader(gps_source{silent_receiver.path(), 4800}, [] {});
+    const auto started = std::chrono::steady_clock::now();
+    while (!in_exclusive_mode(silent_receiver.path()) &&
+           std::chrono::steady_clock::now() < started + 10s)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(in_exclusive_mode(silent_receiver.path()));
+    reader.stop();
+    EXPECT_FALSE(in_exclusive_mode(silent_receiver.path()));
+    reader.stop();
+}
+
+// The search takes the first port that gives sentences, passing over one
+// that another program holds, one that another program reads too, and one
+// that says nothing at all.
+TEST(ReceiverSearchAmongPorts, PassesOverPortsThatCannotBeTheReceiver)
+{
+    struct search_case {
+        const char* what;
+        int first_updates;  // updates the first candidate costs
+    };
+    const search_case cases[] = {
+        {"held", 1},
+        {"read by another program", 1},
+        {"silent", 1},
+    };
+    for (const search_case& test : cases) {
+        pty_receiver first;
+        pty_receiver receiver;
+        std::unique_ptr<open_port> holder;
+        int other_reader = -1;
+        if (std::string(test.what) == "held")
+            holder = std::make_unique<open_port>(first.path());
+        if (std::string(test.what) == "read by another program") {
+            const pid_t child = fork();
+            if (child == 0) {
+                const int fd = open(first.path().c_str(), O_RDONLY | O_NOCTTY);
+                pause();
+                _exit(fd < 0);
+            }
+            other_reader = child;
+        }
+        gps_device gps(gps_source{"", find_the_speed});
+        gps.link.list_candidates = [&] {
+            return std::vector<std::string>{first.path(), receiver.path()};
+        };
+        receiver.send_line(worked_example);
+        if (other_reader > 0)
+            std::this_thread::sleep_for(200ms);
+        for (int update = 0; update < test.first_updates + 1 && !gps.decoded; ++update)
+            gps.gps_update();
+        EXPECT_TRUE(gps.decoded) << test.what;
+        EXPECT_EQ(gps.port_name, receiver.path()) << test.what;
+        EXPECT_EQ(gps.link.search_report.last_state(),
+                  "the receiver is " + receiver.path() + " (found; --port chooses another)")
+            << test.what;
+        if (other_reader > 0) {
+            kill(other_reader, SIGKILL);
+            waitpid(other_reader, nullptr, 0);
+        }
+    }
+}
+
+TEST(ReceiverSearchAmongPorts, NoCandidateIsSaidAndTriedAgain)
+{
+    int listings = 0;
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        ++listings;
+        return std::vector<std::string>{};
+    };
+    gps.gps_update();
+    gps.gps_update();
+    EXPECT_FALSE(gps.connected);
+    EXPECT_EQ(listings, 2);
+    EXPECT_EQ(gps.source_state.rfind("no receiver found yet", 0), 0u) << gps.source_state;
+}
+
+}  // namespace
