@@ -250,7 +250,8 @@ void draw_bars(textures& tex, const std::vector<satellite>& table)
 {
     using namespace signal_bars;
     if (table.empty()) {
-        page::text(tex, area_left, baseline + 60, "No satellites in view", page::label);
+        // Between the grid lines of 10 and 20 dB-Hz.
+        page::text(tex, area_left + 8, baseline + 37, "No satellites in view", page::label);
         return;
     }
     int system_changes = 0;

@@ -30,7 +30,9 @@ std::string escaped_line(const std::string& line)
     std::string shown;
     for (std::string::size_type i = 0; i < end; ++i) {
         const unsigned char byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 32 && byte <= 126) {
+        if (byte == '\\') {
+            shown += "\\\\";
+        } else if (byte >= 32 && byte <= 126) {
             shown += static_cast<char>(byte);
         } else if (byte == '\r') {
             shown += "\\r";

@@ -37,5 +37,6 @@ private:
 
 // A received line as text to show: without its line end, and every byte
 // that is not printable ASCII escaped ("\r", "\t", "\x1B"), so that it can
-// neither vanish nor move what follows it.
+// neither vanish nor move what follows it. A backslash is doubled, so that
+// what is shown reads back to the bytes received.
 std::string escaped_line(const std::string& line);

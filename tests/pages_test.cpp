@@ -88,6 +88,8 @@ TEST(ShownText, NonPrintableBytesEscapedAndLongLinesMarked)
         {std::string("a\0b", 3), "a\\x00b"},
         {"\x1b[0m", "\\x1B[0m"},
         {"\xff\x80", "\\xFF\\x80"},
+        {std::string("\x07\\\x00", 3), "\\x07\\\\\\x00"},
+        {"\\s:r1*5A\\$GPGGA", "\\\\s:r1*5A\\\\$GPGGA"},
         {long_line, std::string(sentence_rows::widest_text - 1, 'A') + ">"},
         {"", ""},
     };
