@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "layout.h"
 #include "platform/gl_api.h"
@@ -103,7 +104,8 @@ void circle_band(float x, float y, float inner, float outer, const colour& c, fl
     const int segments = segments_for(outer);
     glBegin(GL_QUAD_STRIP);
     for (int i = 0; i <= segments; ++i) {
-        const float angle = 2 * pi * static_cast<float>(i % segments) / static_cast<float>(segments);
+        const float angle =
+            2 * pi * static_cast<float>(i % segments) / static_cast<float>(segments);
         glColor4f(c.r, c.g, c.b, inner_alpha);
         vertex_on_circle(x, y, inner, angle);
         glColor4f(c.r, c.g, c.b, outer_alpha);
@@ -203,8 +205,8 @@ void draw_ring(float x, float y, float radius, float width, const colour& c, flo
 void text(textures& tex, float x, float y, const std::string& line, const colour& c)
 {
     glColor4f(c.r, c.g, c.b, 1);
-    tex.showTxt(static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y)),
-                line);
+    tex.showTxt(static_cast<std::int32_t>(std::lround(x)),
+                static_cast<std::int32_t>(std::lround(y)), line);
 }
 
 void text_right(textures& tex, float x, float y, const std::string& line, const colour& c)

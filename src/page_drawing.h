@@ -6,7 +6,7 @@
 // context, inside one frame.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "textures.h"

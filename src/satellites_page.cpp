@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -133,8 +134,8 @@ void draw_plot_frame(textures& tex)
     page::fill_box({centre_x - thin / 2, centre_y - horizon_radius, thin, 2 * horizon_radius},
                    plot_lines, plot_line_alpha / 2);
     for (const compass_letter& l : compass_letters)
-        page::text(tex, page::centred_text_left(centre_x + l.dx, 1), centre_y + l.dy - digits_middle,
-                   l.letter, page::white);
+        page::text(tex, page::centred_text_left(centre_x + l.dx, 1),
+                   centre_y + l.dy - digits_middle, l.letter, page::white);
 }
 
 void draw_satellite_mark(float x, float y, const colour& shade, bool used)
@@ -173,9 +174,8 @@ void draw_sky_key(textures& tex, const std::vector<satellite>& table)
     page::text(tex, x + 14, y - digits_middle, "used", page::label);
     draw_satellite_mark(x + 90, y, page::white, false);
     page::text(tex, x + 104, y - digits_middle, "not used", page::label);
-    const auto unplaced = std::count_if(table.begin(), table.end(), [](const satellite& s) {
-        return !s.elevation || !s.azimuth;
-    });
+    const auto unplaced = std::count_if(
+        table.begin(), table.end(), [](const satellite& s) { return !s.elevation || !s.azimuth; });
     if (unplaced > 0)
         page::text(tex, sky_plate.x + plate_margin, sky_plate.y + 12,
                    std::to_string(unplaced) + " without a place", page::label);
@@ -203,8 +203,7 @@ void draw_bar_scale(textures& tex)
     for (int db_hz = 0; db_hz <= full_scale; db_hz += 10) {
         const float y = bar_top(db_hz);
         page::fill_box({area_left - 4, y, width, 1}, page::white, db_hz == 0 ? 0.5f : 0.12f);
-        page::text_right(tex, area_left - 8, y - digits_middle, std::to_string(db_hz),
-                         page::label);
+        page::text_right(tex, area_left - 8, y - digits_middle, std::to_string(db_hz), page::label);
     }
 }
 
@@ -374,8 +373,7 @@ void draw_link(textures& tex, const receiver_status& status, clock_type::time_po
     const box& plate = link_plate;
     const link_figures& link = status.link();
     title(tex, plate, "Link");
-    labelled_line(tex, plate, 0, "Sentences/s",
-                  std::to_string(status.sentences_per_second(now)));
+    labelled_line(tex, plate, 0, "Sentences/s", std::to_string(status.sentences_per_second(now)));
     labelled_line(tex, plate, 1, "Last", age_text(status.since_last_sentence(now)));
     const struct {
         const char* reason;
@@ -417,10 +415,12 @@ const char* system_name(gnss_system system)
 
 std::string clock_text(clock_type::duration elapsed)
 {
-    const long total = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+    const long total =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
     char text[32];
     if (total >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60,
+                      total % 60);
     else
         std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
     return text;

@@ -4,6 +4,7 @@
 // look.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "gps.h"

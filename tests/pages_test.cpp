@@ -473,7 +473,8 @@ TEST_F(PageDrawing, TheFixAndTheTimeToItCountingUpWhileWaiting)
     receive(checked("GPGGA,120230.000,4807.038,N,01131.000,E,2,04,0.90,545.4,M,46.9,M,,"), 150s);
     receive(checked("GPRMC,120230.000,A,4807.038,N,01131.000,E,000.0,000.0,010100,,"), 150s);
     texts = texts_in(feedback_polygons(satellites_page(200s)));
-    for (const char* shown : {"First fix", "2:30", "3D", "DGPS", "0.90", "1.50", "1.20", "545.4 m"}) {
+    for (const char* shown :
+         {"First fix", "2:30", "3D", "DGPS", "0.90", "1.50", "1.20", "545.4 m"}) {
         SCOPED_TRACE(shown);
         EXPECT_NE(find_text(texts, shown), nullptr);
     }
@@ -489,8 +490,8 @@ TEST_F(PageDrawing, SystemsSeenAndUsedAndTheirKey)
         const char* name;
         const char* seen;
         const char* used;
-    } rows[] = {{"GPS", "3", "2"}, {"GLONASS", "2", "0"}, {"Galileo", "0", "0"},
-                {"BeiDou", "0", "0"}, {"QZSS", "0", "0"}, {"SBAS", "0", "0"},
+    } rows[] = {{"GPS", "3", "2"},    {"GLONASS", "2", "0"}, {"Galileo", "0", "0"},
+                {"BeiDou", "0", "0"}, {"QZSS", "0", "0"},    {"SBAS", "0", "0"},
                 {"NavIC", "0", "0"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -517,7 +518,8 @@ TEST_F(PageDrawing, SystemColoursStandOutFromTheGlass)
 {
     draw(satellites_page());
     // The glass of the sky plot between its rings, and the bars' plate
-    // between its grid lines, where the map's land shows through most.
+    // between its grid lines, clear of the text that says no satellite is in
+    // view: where the map's land shows through most.
     std::vector<std::array<unsigned char, 4>> glass;
     for (const float radius : {25.0f, 75.0f, 125.0f})
         for (const int azimuth : {45, 135, 225, 315}) {
@@ -527,16 +529,16 @@ TEST_F(PageDrawing, SystemColoursStandOutFromTheGlass)
                               static_cast<int>(sky_plot::centre_y + radius * std::cos(bearing))));
         }
     for (int x = 500; x < 950; x += 40)
-        for (const int db_hz : {5, 15, 35, 45})
+        for (const int db_hz : {5, 25, 35, 45})
             glass.push_back(context.pixel(
                 x, static_cast<int>(signal_bars::baseline + db_hz * signal_bars::units_per_db_hz)));
     double brightest = 0;
     for (const auto& p : glass)
         brightest = std::max(brightest, luminance(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0));
 
-    for (gnss_system system : {gnss_system::gps, gnss_system::glonass, gnss_system::galileo,
-                               gnss_system::beidou, gnss_system::qzss, gnss_system::sbas,
-                               gnss_system::navic}) {
+    for (gnss_system system :
+         {gnss_system::gps, gnss_system::glonass, gnss_system::galileo, gnss_system::beidou,
+          gnss_system::qzss, gnss_system::sbas, gnss_system::navic}) {
         SCOPED_TRACE(system_name(system));
         const page::colour c = system_colour(system);
         const double contrast = (luminance(c.r, c.g, c.b) + 0.05) / (brightest + 0.05);

@@ -174,8 +174,8 @@ int snapshot(const options& chosen)
     if (!receiver) {
         draw_frame(context, dashboard, chosen.shown);
     } else {
-        const std::vector<std::string> batches = frame_batches(
-            chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
+        const std::vector<std::string> batches =
+            frame_batches(chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
         // A batch may be longer than the line holds: it is fed while the
         // frame reads it.
         const auto one_second = std::chrono::seconds(1);
