@@ -115,6 +115,14 @@ const compass_letter compass_letters[] = {
     {"W", -sky_plot::horizon_radius - 12, 0},
 };
 
+// Where the elevation of a ring is written: just above it, right of north.
+sky_plot::point ring_label_place(int elevation)
+{
+    using namespace sky_plot;
+    const float radius = horizon_radius * static_cast<float>(90 - elevation) / 90;
+    return {centre_x + 3, centre_y + radius + 1};
+}
+
 void draw_plot_frame(textures& tex)
 {
     using namespace sky_plot;
@@ -124,9 +132,9 @@ void draw_plot_frame(textures& tex)
         const float radius = horizon_radius * static_cast<float>(90 - elevation) / 90;
         page::draw_ring(centre_x, centre_y, radius, elevation == 0 ? 2 : 1, plot_lines,
                         plot_line_alpha);
+        const point label = ring_label_place(elevation);
         if (elevation > 0)
-            page::text(tex, centre_x + 3, centre_y + radius + 1, std::to_string(elevation),
-                       page::label);
+            page::text(tex, label.x, label.y, std::to_string(elevation), page::label);
     }
     const float thin = 1;
     page::fill_box({centre_x - horizon_radius, centre_y - thin / 2, 2 * horizon_radius, thin},
@@ -146,21 +154,83 @@ void draw_satellite_mark(float x, float y, const colour& shade, bool used)
         page::draw_ring(x, y, satellite_radius - open_ring_width / 2, open_ring_width, shade);
 }
 
-// A satellite's disc, and its number to the right of it.
+// Where a number's ink lies: digits cover 4 to 14 units above the text's
+// corner, 8 units a digit.
+struct ink_box {
+    float left, bottom, right, top;
+    bool overlaps(const ink_box& other) const
+    {
+        return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+    }
+};
+
+ink_box number_ink(float x, float y, std::size_t digits)
+{
+    return {x, y + 3, x + layout::glyph_advance * static_cast<float>(digits), y + 15};
+}
+
+// A satellite's number goes beside its disc: to the right, else to the
+// left, above, below or at a corner, whichever first clears every disc and
+// the numbers placed before it, or where it covers the fewest of them.
+sky_plot::point number_place(sky_plot::point at, std::size_t digits,
+                             const std::vector<ink_box>& taken)
+{
+    const float width = layout::glyph_advance * static_cast<float>(digits);
+    const float gap = satellite_radius + 1;
+    // Beside, above and below first, then at the corners of the disc's
+    // square; the ink of digits starts 3 units above a text's corner and
+    // ends 15 above it.
+    const float corner_gap = satellite_radius;
+    const sky_plot::point places[] = {
+        {at.x + gap, at.y - digits_middle},
+        {at.x - gap - width, at.y - digits_middle},
+        {at.x - width / 2, at.y + gap - 3},
+        {at.x - width / 2, at.y - gap - 15},
+        {at.x + corner_gap, at.y + corner_gap - 3},
+        {at.x + corner_gap, at.y - corner_gap - 15},
+        {at.x - corner_gap - width, at.y + corner_gap - 3},
+        {at.x - corner_gap - width, at.y - corner_gap - 15},
+    };
+    const sky_plot::point* best = &places[0];
+    long fewest = -1;
+    for (const sky_plot::point& place : places) {
+        const ink_box ink = number_ink(place.x, place.y, digits);
+        const long overlaps = std::count_if(
+            taken.begin(), taken.end(), [&](const ink_box& other) { return ink.overlaps(other); });
+        if (fewest < 0 || overlaps < fewest) {
+            best = &place;
+            fewest = overlaps;
+        }
+    }
+    return *best;
+}
+
+// The satellites' discs, then their numbers over them.
 void draw_sky(textures& tex, const std::vector<satellite>& table)
 {
-    for (const satellite& s : table) {
-        if (!s.elevation || !s.azimuth)
-            continue;
-        const sky_plot::point at = sky_plot::position(*s.elevation, *s.azimuth);
-        draw_satellite_mark(at.x, at.y, system_colour(s.system), s.used);
+    std::vector<satellite> placed;
+    std::vector<sky_plot::point> discs;
+    std::vector<ink_box> taken;
+    for (int elevation : elevation_rings) {
+        const sky_plot::point label = ring_label_place(elevation);
+        if (elevation > 0)
+            taken.push_back(number_ink(label.x, label.y, std::to_string(elevation).size()));
     }
     for (const satellite& s : table) {
         if (!s.elevation || !s.azimuth)
             continue;
         const sky_plot::point at = sky_plot::position(*s.elevation, *s.azimuth);
-        page::text(tex, at.x + satellite_radius + 1, at.y - digits_middle, std::to_string(s.svid),
-                   page::white);
+        draw_satellite_mark(at.x, at.y, system_colour(s.system), s.used);
+        placed.push_back(s);
+        discs.push_back(at);
+        taken.push_back({at.x - satellite_radius, at.y - satellite_radius, at.x + satellite_radius,
+                         at.y + satellite_radius});
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const std::string number = std::to_string(placed[i].svid);
+        const sky_plot::point place = number_place(discs[i], number.size(), taken);
+        taken.push_back(number_ink(place.x, place.y, number.size()));
+        page::text(tex, place.x, place.y, number, page::white);
     }
 }
 
