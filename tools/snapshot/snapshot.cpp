@@ -41,10 +41,10 @@ const char usage[] =
     "  --out FILE.png   where to write the picture\n"
     "  --page PAGE      the page to draw: dashboard (the default), satellites\n"
     "                   or sentences\n"
-    "  --live           send each RMC sentence and those before it a second\n"
-    "                   after the ones before, as a receiver does once a\n"
-    "                   second, so that the rates and times on the satellites\n"
-    "                   page read as they would live\n"
+    "  --live           send each RMC sentence and those before it about a\n"
+    "                   second after the ones before, as a receiver does once\n"
+    "                   a second, so that the rates and times on the\n"
+    "                   satellites page read as they would live\n"
     "  --no-receiver    leave the port missing: the link caption reads not\n"
     "                   connected; one frame is drawn and sentences are ignored\n"
     "  --help           show this text and exit\n"
@@ -177,17 +177,20 @@ int snapshot(const options& chosen)
         const std::vector<std::string> batches =
             frame_batches(chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
         // A batch may be longer than the line holds: it is fed while the
-        // frame reads it.
-        const auto one_second = std::chrono::seconds(1);
-        auto next_batch = std::chrono::steady_clock::now();
+        // frame reads it. Live, the receiver counts sentences in whole seconds from when it
+        // read the first one: the batches after the first are sent half a
+        // second into those seconds, so that none falls on the edge of one.
+        const auto one_second = std::chrono::milliseconds(1000);
+        std::chrono::steady_clock::time_point next_batch;
         for (const std::string& batch : batches) {
-            if (chosen.live) {
+            const bool first = &batch == &batches.front();
+            if (chosen.live && !first)
                 std::this_thread::sleep_until(next_batch);
-                next_batch += one_second;
-            }
             receiver->feed(batch);
             draw_frame(context, dashboard, chosen.shown);
             receiver->finish_feed();
+            next_batch = first ? std::chrono::steady_clock::now() + one_second * 3 / 2
+                               : next_batch + one_second;
         }
         if (batches.empty())
             draw_frame(context, dashboard, chosen.shown);
