@@ -413,13 +413,13 @@ void draw_fix(textures& tex, const receiver_status& status, clock_type::time_poi
     labelled_line(tex, plate, 4, "VDOP", optional_number(fix.vdop, "%.2f"));
     labelled_line(tex, plate, 5, "Altitude",
                   fix.altitude ? formatted("%.1f m", *fix.altitude) : "-");
+    labelled_line(tex, plate, 6, "Used",
+                  std::to_string(status.satellites_used()) + " of " +
+                      std::to_string(status.satellites().size()));
     const std::optional<clock_type::duration> ttff = status.time_to_first_fix(now);
     // Until the first fix the time counts up, and says that it is waiting.
     labelled_line(tex, plate, 7, status.has_had_fix() ? "First fix" : "Waiting",
                   ttff ? clock_text(*ttff) : "-", status.has_had_fix() ? page::white : page::red);
-    labelled_line(tex, plate, 6, "Used",
-                  std::to_string(status.satellites_used()) + " of " +
-                      std::to_string(status.satellites().size()));
 }
 
 std::string talkers_text(const std::vector<std::string>& talkers)
