@@ -14,6 +14,7 @@
 
 #include "platform/port_report.h"
 #include "satellites.h"
+#include "sentence_log.h"
 #include "serial.h"
 
 class network_source;
@@ -122,6 +123,8 @@ public:
     // The satellites, the fix and the link's figures, from every line
     // decode_line() is given, on the thread that reads the receiver.
     receiver_status receiver;
+    // The last lines decode_line() was given, each with its verdict.
+    sentence_log sentences;
 
     // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);

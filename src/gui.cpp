@@ -7,6 +7,8 @@
 
 #include "layout.h"
 #include "platform/gl_api.h"
+#include "satellites_page.h"
+#include "sentences_page.h"
 
 namespace {
 
@@ -183,9 +185,19 @@ void gui::draw_layers()
     glPopMatrix();
 }
 
-void gui::draw_page(std::chrono::steady_clock::time_point)
+void gui::draw_page(std::chrono::steady_clock::time_point now)
 {
-    draw_layers();
+    switch (shown) {
+    case window_page::dashboard:
+        draw_layers();
+        break;
+    case window_page::satellites:
+        draw_satellites_page(tex, *gps, now);
+        break;
+    case window_page::sentences:
+        draw_sentences_page(tex, *gps);
+        break;
+    }
 }
 
 marker_corner marker_position(const std::string& lon_degrees, const std::string& lon_minutes,

@@ -15,7 +15,7 @@ public:
     textures tex;
     gps_device* gps;
     // The page the window shows.
-    page shown = page::dashboard;
+    window_page shown = window_page::dashboard;
 
     // Reads the receiver on COM5.
     gui();

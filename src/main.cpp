@@ -257,7 +257,7 @@ void show_about_box(HWND hwnd)
 
 void run_command(HWND hwnd, WPARAM wParam)
 {
-    page chosen = page::dashboard;
+    window_page chosen = window_page::dashboard;
     if (g && page_chosen_by(LOWORD(wParam), chosen))
         g->shown = chosen;
     const std::string name = m.getCommand(LOWORD(wParam));

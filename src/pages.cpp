@@ -5,15 +5,15 @@
 namespace {
 
 struct page_item {
-    page shown;
+    window_page shown;
     const char* title;
 };
 
 // In menu order, which Tab follows too.
 const page_item page_items[] = {
-    {page::dashboard, "Dashboard"},
-    {page::satellites, "Satellites"},
-    {page::sentences, "Sentences"},
+    {window_page::dashboard, "Dashboard"},
+    {window_page::satellites, "Satellites"},
+    {window_page::sentences, "Sentences"},
 };
 
 // Well apart from the fixed items' ids, which count up from 9000.
@@ -21,12 +21,12 @@ const UINT first_view_command = 9100;
 
 }  // namespace
 
-page next_page(page shown)
+window_page next_page(window_page shown)
 {
     for (std::size_t i = 0; i < std::size(page_items); ++i)
         if (page_items[i].shown == shown)
             return page_items[(i + 1) % std::size(page_items)].shown;
-    return page::dashboard;
+    return window_page::dashboard;
 }
 
 void add_view_menu(HMENU bar, UINT position)
@@ -38,7 +38,7 @@ void add_view_menu(HMENU bar, UINT position)
                 "&View");
 }
 
-bool page_chosen_by(UINT command, page& chosen)
+bool page_chosen_by(UINT command, window_page& chosen)
 {
     if (command < first_view_command || command >= first_view_command + std::size(page_items))
         return false;

@@ -6,14 +6,14 @@
 
 #include "platform/window_api.h"
 
-enum class page { dashboard, satellites, sentences };
+enum class window_page { dashboard, satellites, sentences };
 
 // The page after `shown`, round to the first.
-page next_page(page shown);
+window_page next_page(window_page shown);
 
 // Inserts the "&View" menu into the menu bar at `position`. Its items have
 // command ids of their own, apart from those of the bar's fixed items.
 void add_view_menu(HMENU bar, UINT position);
 
 // The page a command id of the "&View" menu chooses; false for any other id.
-bool page_chosen_by(UINT command, page& chosen);
+bool page_chosen_by(UINT command, window_page& chosen);
