@@ -33,5 +33,5 @@ void show_status(HWND bar, const std::string& text)
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     std::vector<wchar_t> wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-    SetWindowTextW(bar, wide.data());
+    SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.data()));
 }
