@@ -30,6 +30,7 @@ if [ "$step" != test ]; then
   cmake -S . -B "$cross" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     >/dev/null
   cmake --build "$cross" -j"$jobs"
+  rm -f "$cross"/fixwatch-*-setup.exe
   cmake --build "$cross" --target installer
   (cd "$cross" && rm -f fixwatch-*.zip && cpack -G ZIP >/dev/null)
   cmake -S . -B "$host" -DFIXWATCH_WINDOWS_EXE="$PWD/$cross/fixwatch.exe" >/dev/null
