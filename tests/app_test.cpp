@@ -50,7 +50,7 @@ constexpr int marker_size = 32;
 // Menu titles on the bar, from the window's left edge; the bar is one line
 // of FLTK's default font.
 constexpr int file_title_x = 25;
-constexpr int help_title_x = 117;
+constexpr int help_title_x = 196;
 constexpr int menu_title_y = 12;
 
 box marker_box()
