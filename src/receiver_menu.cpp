@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/menu_text.h"
+
 namespace {
 
 // Each kind of item has a range of its own: the ports and sources listed
@@ -23,6 +25,15 @@ void clear(HMENU menu)
         DeleteMenu(menu, 0, MF_BYPOSITION);
 }
 
+// A port's own name shows its ampersands rather than marking a letter.
+std::string shown_as_is(const std::string& label)
+{
+    std::string shown;
+    for (char c : label)
+        shown += c == '&' ? std::string("&&") : std::string(1, c);
+    return shown;
+}
+
 unsigned long speed_of(UINT command)
 {
     const UINT item = command - first_speed_command;
@@ -32,9 +43,10 @@ unsigned long speed_of(UINT command)
 }  // namespace
 
 const char receiver_menu_title[] = "&Receiver";
-const char automatic_item[] = "Automatic";
-const char other_source_item[] = "Other source\xE2\x80\xA6";
-const char speed_item[] = "Speed";
+// The ampersands mark the letters that choose an item from the keyboard.
+const char automatic_item[] = "&Automatic";
+const char other_source_item[] = "&Other source\xE2\x80\xA6";
+const char speed_item[] = "&Speed";
 
 receiver_menu::receiver_menu(HMENU bar, UINT position) : popup_(CreatePopupMenu())
 {
@@ -44,7 +56,7 @@ receiver_menu::receiver_menu(HMENU bar, UINT position) : popup_(CreatePopupMenu(
 
 void receiver_menu::add_item(HMENU menu, UINT command, const std::string& text, bool checked)
 {
-    AppendMenuA(menu, MF_STRING | (checked ? MF_CHECKED : 0), command, text.c_str());
+    append_menu_text(menu, MF_STRING | (checked ? MF_CHECKED : 0), command, text);
 }
 
 void receiver_menu::rebuild(const receiver_choice& current,
@@ -62,7 +74,8 @@ void receiver_menu::rebuild(const receiver_choice& current,
             return;
         const bool checked = !current.port.empty() && port_name_of(port) == port_name_of(current.port);
         current_listed = current_listed || checked;
-        add_item(popup_, first_source_command + static_cast<UINT>(sources_.size()), label, checked);
+        add_item(popup_, first_source_command + static_cast<UINT>(sources_.size()),
+                 shown_as_is(label), checked);
         sources_.push_back(port);
     };
     if (!ports.empty())

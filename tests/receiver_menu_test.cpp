@@ -35,8 +35,8 @@ const std::vector<serial_port_entry> ports = {
     {"COM8", "Standard Serial over Bluetooth link (COM8)", true},
 };
 
-const std::string any_speed = "Speed{[x] Automatic|4800|9600|19200|38400|57600|115200|230400}";
-const std::string at_9600 = "Speed{Automatic|4800|[x] 9600|19200|38400|57600|115200|230400}";
+const std::string any_speed = "&Speed{[x] &Automatic|4800|9600|19200|38400|57600|115200|230400}";
+const std::string at_9600 = "&Speed{&Automatic|4800|[x] 9600|19200|38400|57600|115200|230400}";
 
 struct menu_case {
     const char* name;
@@ -47,25 +47,30 @@ struct menu_case {
 };
 
 const menu_case menu_cases[] = {
-    {"nothing_listed", {}, {}, {}, "[x] Automatic|-|Other source\xE2\x80\xA6|" + any_speed},
+    {"nothing_listed", {}, {}, {}, "[x] &Automatic|-|&Other source\xE2\x80\xA6|" + any_speed},
     {"ports",
      {"COM8", 9600},
      ports,
      {},
-     "Automatic|-|USB Serial Device (COM3)|[x] Standard Serial over Bluetooth link (COM8)|-|"
-     "Other source\xE2\x80\xA6|" + at_9600},
+     "&Automatic|-|USB Serial Device (COM3)|[x] Standard Serial over Bluetooth link (COM8)|-|"
+     "&Other source\xE2\x80\xA6|" + at_9600},
     {"ports_and_recent",
      {},
      ports,
      {"tcp://127.0.0.1:10110", "gpsd"},
-     "[x] Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
-     "tcp://127.0.0.1:10110|gpsd|-|Other source\xE2\x80\xA6|" + any_speed},
+     "[x] &Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
+     "tcp://127.0.0.1:10110|gpsd|-|&Other source\xE2\x80\xA6|" + any_speed},
+    {"ampersand_shown_as_is",
+     {},
+     {{"/dev/ttyUSB0", "AT&T GPS", true}},
+     {},
+     "[x] &Automatic|-|AT&&T GPS|-|&Other source\xE2\x80\xA6|" + any_speed},
     {"typed_port_not_listed_is_shown",
      {"/dev/ttyUSB1", 0},
      ports,
      {},
-     "Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
-     "[x] /dev/ttyUSB1|-|Other source\xE2\x80\xA6|" + any_speed},
+     "&Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
+     "[x] /dev/ttyUSB1|-|&Other source\xE2\x80\xA6|" + any_speed},
 };
 
 TEST(ReceiverMenu, ListsPortsRecentSourcesAndSpeeds)
@@ -114,11 +119,11 @@ TEST(ReceiverMenu, EachItemAsksForItsChoice)
         unsigned long baud;
     };
     const request_case cases[] = {
-        {"Automatic", receiver_request::read_port, "", find_the_speed},
+        {"&Automatic", receiver_request::read_port, "", find_the_speed},
         {"Standard Serial over Bluetooth link (COM8)", receiver_request::read_port, "COM8",
          find_the_speed},
         {"udp://:10110", receiver_request::read_port, "udp://:10110", find_the_speed},
-        {"Other source\xE2\x80\xA6", receiver_request::ask_for_source, "", find_the_speed},
+        {"&Other source\xE2\x80\xA6", receiver_request::ask_for_source, "", find_the_speed},
         {"19200", receiver_request::set_speed, "", 19200},
         {"230400", receiver_request::set_speed, "", 230400},
     };

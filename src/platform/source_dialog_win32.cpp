@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf16.h"
+
 namespace {
 
 const int field_id = 100;
@@ -22,25 +24,6 @@ const short button_height = 14;
 const WORD button_class = 0x0080;
 const WORD edit_class = 0x0081;
 const WORD static_class = 0x0082;
-
-std::wstring wide(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring converted(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &converted[0], length);
-    converted.resize(converted.size() - 1);
-    return converted;
-}
-
-std::string narrow(const std::wstring& text)
-{
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &converted[0], length, nullptr, nullptr);
-    converted.resize(converted.size() - 1);
-    return converted;
-}
 
 // A dialog template is a run of WORDs: the dialog's header, then each
 // control's, each starting on a DWORD boundary.
@@ -93,7 +76,7 @@ private:
     }
     void add_text(const std::string& text)
     {
-        for (wchar_t c : wide(text))
+        for (wchar_t c : utf16_of(text))
             add_word(static_cast<WORD>(c));
         add_word(0);
     }
@@ -121,17 +104,17 @@ INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPAR
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         const dialog_state& state = *reinterpret_cast<dialog_state*>(lParam);
-        SetDlgItemTextW(dialog, field_id, wide(state.name).c_str());
+        SetDlgItemTextW(dialog, field_id, utf16_of(state.name).c_str());
         return TRUE;
     }
     if (message != WM_COMMAND)
         return FALSE;
     dialog_state& state = *reinterpret_cast<dialog_state*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (LOWORD(wParam) == IDOK) {
-        const std::string name = narrow(field_text(dialog));
+        const std::string name = utf8_of(field_text(dialog));
         const std::string problem = (*state.check)(name);
         if (!problem.empty()) {
-            SetDlgItemTextW(dialog, problem_id, wide(problem).c_str());
+            SetDlgItemTextW(dialog, problem_id, utf16_of(problem).c_str());
             SetFocus(GetDlgItem(dialog, field_id));
             return TRUE;
         }

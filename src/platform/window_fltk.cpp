@@ -45,6 +45,7 @@
 #include "platform/window_api.h"
 
 #include "platform/icon_file.h"
+#include "platform/menu_text.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -647,6 +648,12 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
         delete reinterpret_cast<menu_node*>(entry->id_or_popup);
     menu->entries.erase(entry);
     return TRUE;
+}
+
+// FLTK takes UTF-8 as it is.
+BOOL append_menu_text(HMENU menu, UINT flags, UINT_PTR id_or_popup, const std::string& text)
+{
+    return AppendMenuA(menu, flags, id_or_popup, text.c_str());
 }
 
 int GetMenuItemCount(HMENU menu)
