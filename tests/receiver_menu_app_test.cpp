@@ -255,7 +255,6 @@ TEST_F(ReceiverMenuApp, OtherSourceSaysWhatIsWrongAndReadsATcpServer)
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(display_->window_gone(dialog_title)) << "a name without a port is refused";
 
-    xdotool("key " + to_dialog + "ctrl+a");
     xdotool("type " + to_dialog + "tcp://" + server.address());
     xdotool("key " + to_dialog + "Return");
     EXPECT_TRUE(eventually([&] { return display_->window_gone(dialog_title); }, 10s));

@@ -14,7 +14,7 @@ typedef std::function<std::string(const std::string&)> source_name_check;
 
 // Shows the dialog over `owner`, the field holding `name`. OK with a name
 // that `check` finds a problem with says the problem in the dialog, which
-// stays open. True, with the name in `name`, once OK takes one; false when
+// stays open with the name selected. True, with the name in `name`, once OK takes one; false when
 // the dialog is cancelled, and `name` is left as it was.
 bool ask_for_source_name(HWND owner, const source_name_check& check, std::string& name);
 

@@ -33,7 +33,9 @@ void on_ok(Fl_Widget*, void* data)
     if (!problem.empty()) {
         dialog.problem->copy_label(problem.c_str());
         dialog.problem->redraw();
+        // The name is selected, so that what is typed next replaces it.
         Fl::focus(dialog.field);
+        dialog.field->position(dialog.field->size(), 0);
         return;
     }
     dialog.taken = true;

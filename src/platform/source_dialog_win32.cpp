@@ -115,7 +115,9 @@ INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPAR
         const std::string problem = (*state.check)(name);
         if (!problem.empty()) {
             SetDlgItemTextW(dialog, problem_id, utf16_of(problem).c_str());
+            // The name is selected, so that what is typed next replaces it.
             SetFocus(GetDlgItem(dialog, field_id));
+            SendDlgItemMessageW(dialog, field_id, EM_SETSEL, 0, -1);
             return TRUE;
         }
         state.name = name;
