@@ -15,7 +15,6 @@
 #include "platform/status_bar.h"
 #include "receiver_session.h"
 #include "receiver_thread.h"
-#include "status_line.h"
 #include "usage_error.h"
 
 // Built during static initialisation, so the empty menu bar exists before
@@ -227,12 +226,6 @@ void fit_screen_above(HWND hwnd, HWND status_bar)
     glViewport(0, bar, client.right - client.left, client.bottom - client.top - bar);
 }
 
-void show_receiver_status(HWND status_bar)
-{
-    const std::string reader_says = status_text(*g->gps, std::chrono::steady_clock::now());
-    show_status(status_bar, receivers ? receivers->status_line(reader_says) : reader_says);
-}
-
 // Answers --help, --version and a wrong command line where there is no
 // console to write to.
 int answer_in_a_box(const command_line& command)
@@ -402,6 +395,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         run_command(hwnd, wParam);
         return 0;
+    // Reaches the window procedure only where a modal loop (a message box,
+    // a dialog) dispatches it; it must be taken there too, as the reader
+    // tells of a change once until it is taken.
+    case receiver_changed:
+        if (receivers && g)
+            receivers->take_change(*g->gps);
+        return 0;
     case WM_INITMENUPOPUP:
         if (receivers)
             receivers->menu_opens(reinterpret_cast<HMENU>(wParam));
@@ -486,9 +486,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
     // when it has something new; the window draws the copy it takes then,
     // and otherwise waits for messages without drawing.
     receiver_thread reader(session.source(), [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
-    session.attach(reader);
-    reader.latest(*g->gps);
-    show_receiver_status(status_bar);
+    session.attach(reader, status_bar);
+    session.take_change(*g->gps);
 
     MSG msg = {};
     bool frame_due = true;
@@ -497,8 +496,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
             if (msg.message == WM_QUIT)
                 break;
             if (msg.message == receiver_changed) {
-                reader.latest(*g->gps);
-                show_receiver_status(status_bar);
+                session.take_change(*g->gps);
                 frame_due = true;
                 continue;
             }

@@ -1,9 +1,12 @@
 #include "receiver_session.h"
 
+#include <chrono>
 #include <iostream>
 
 #include "platform/settings_store.h"
 #include "platform/source_dialog.h"
+#include "platform/status_bar.h"
+#include "status_line.h"
 
 namespace {
 
@@ -70,7 +73,11 @@ void receiver_session::tell(const std::string& note)
     note_ = note_.empty() ? note : note_ + separator + note;
 }
 
-std::string receiver_session::status_line(const std::string& reader_says) const
+void receiver_session::take_change(gps_device& shown)
 {
-    return note_.empty() ? reader_says : note_ + separator + reader_says;
+    if (!reader_)
+        return;
+    reader_->latest(shown);
+    const std::string reader_says = status_text(shown, std::chrono::steady_clock::now());
+    show_status(status_bar_, note_.empty() ? reader_says : note_ + separator + reader_says);
 }

@@ -25,8 +25,17 @@ public:
     // What the reader is to read.
     gps_source source() const { return source_of(choice_, searched_); }
 
-    // The reader told of each new choice; none until this is called.
-    void attach(receiver_thread& reader) { reader_ = &reader; }
+    // The reader told of each new choice, and the status bar that says what
+    // it reads; none until this is called.
+    void attach(receiver_thread& reader, HWND status_bar)
+    {
+        reader_ = &reader;
+        status_bar_ = status_bar;
+    }
+
+    // Takes what the reader last handed over into `shown` and says it in the
+    // status bar, after anything that the user has yet to be told.
+    void take_change(gps_device& shown);
 
     // WM_INITMENUPOPUP: the menu is filled again when it is the one opening.
     void menu_opens(HMENU popup);
@@ -34,10 +43,6 @@ public:
     // WM_COMMAND: true when the id was the menu's, which is then done: the
     // choice changes, is remembered and read at once.
     bool run_command(HWND window, UINT command);
-
-    // The status line: what the reader says, after anything that the user
-    // has yet to be told.
-    std::string status_line(const std::string& reader_says) const;
 
     // The About box's line on the source and speed in use.
     std::string in_use(const gps_device& latest) const { return source_in_use(choice_, latest); }
@@ -53,4 +58,5 @@ private:
     settings remembered_;
     std::string note_;
     receiver_thread* reader_ = nullptr;
+    HWND status_bar_ = nullptr;
 };

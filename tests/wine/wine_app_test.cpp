@@ -395,22 +395,31 @@ TEST_F(WineApplication, EscapeQuitsWhileThePortIsSilent)
 }
 
 // The choice a Receiver menu test makes is kept in the prefix's registry,
-// where it would be read by the tests after it: it is forgotten before and
-// after.
-void forget_receiver_choice()
-{
-    child_process(child_command({wine, "reg", "delete", "HKCU\\Software\\Fixwatch", "/f"})
-                      .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
-                      .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
-        .wait();
-}
+// where the tests after it would read it: it is forgotten before and after,
+// however the test ends.
+class receiver_choice_forgotten {
+public:
+    receiver_choice_forgotten() { forget(); }
+    ~receiver_choice_forgotten() { forget(); }
+    receiver_choice_forgotten(const receiver_choice_forgotten&) = delete;
+    receiver_choice_forgotten& operator=(const receiver_choice_forgotten&) = delete;
+
+private:
+    static void forget()
+    {
+        child_process(child_command({wine, "reg", "delete", "HKCU\\Software\\Fixwatch", "/f"})
+                          .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                          .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
+            .wait();
+    }
+};
 
 // The Receiver menu driven by its keys: Alt+R, then O for "Other source…",
 // a name the dialog refuses and stays open for, then a TCP server's address,
 // whose fix is then shown.
 TEST_F(WineApplication, ReceiverMenuOtherSourceReadsATcpServer)
 {
-    forget_receiver_choice();
+    const receiver_choice_forgotten forgotten;
     std::atomic<bool> done{false};
     loopback_server server([&](int client) {
         while (!done && send_all(client, south_west + "\r\n"))
@@ -437,7 +446,6 @@ TEST_F(WineApplication, ReceiverMenuOtherSourceReadsATcpServer)
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
     done = true;
-    forget_receiver_choice();
 }
 
 // --port names the port read, at 4800 while sentences come, or at the speed
