@@ -25,6 +25,7 @@
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
+#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {
@@ -89,15 +90,8 @@ void press_key(Window window, const std::string& key)
     xdotool("key --window " + std::to_string(window) + " " + key);
 }
 
-class Application : public testing::Test {
+class Application : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override
     {
         char name[] = "/tmp/fixwatch-app-XXXXXX";
@@ -192,13 +186,10 @@ protected:
                                            << caption_mismatch << ", frame " << frame_mismatch;
     }
 
-    static virtual_display* display_;
     sentence_feeder feeder_{fed_sentence};
     std::string directory_;
     std::unique_ptr<running_program> program_;
 };
-
-virtual_display* Application::display_ = nullptr;
 
 TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
 {

@@ -26,6 +26,7 @@
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
+#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {
@@ -98,15 +99,8 @@ std::string downs(int n)
     return text;
 }
 
-class ReceiverMenuApp : public testing::Test {
+class ReceiverMenuApp : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override
     {
         if (geteuid() != 0)
@@ -202,14 +196,11 @@ protected:
         EXPECT_EQ(exit_code_of(*status), 0);
     }
 
-    static virtual_display* display_;
     sentence_feeder first_{first_fix};
     sentence_feeder second_{second_fix};
     std::string directory_;
     child_process program_;
 };
-
-virtual_display* ReceiverMenuApp::display_ = nullptr;
 
 // Menu items in order: Automatic, the two receivers' ports, Other source…,
 // Speed.

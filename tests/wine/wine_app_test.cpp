@@ -37,6 +37,7 @@
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
+#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {
@@ -202,15 +203,8 @@ void press_key(Window window, const std::string& key)
     xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
 }
 
-class WineApplication : public testing::Test {
+class WineApplication : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(std::getenv("WINEPREFIX"), nullptr);
@@ -295,14 +289,11 @@ protected:
         return shown;
     }
 
-    static virtual_display* display_;
     sentence_feeder feeder_{worked_example};
     com_port_link com5_{5, feeder_.path()};
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };
-
-virtual_display* WineApplication::display_ = nullptr;
 
 TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
 {
