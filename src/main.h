@@ -8,8 +8,8 @@
 #include "gps.h"
 #include "gui.h"
 #include "menu.h"
-#include "receiver_choice.h"
 #include "platform/window_api.h"
+#include "receiver_choice.h"
 
 extern menu m;
 extern gui* g;

@@ -111,7 +111,8 @@ std::string chosen_source_problem(const std::string& name)
 
 gps_source source_of(const receiver_choice& choice, const std::string& searched)
 {
-    const std::string port = choice.port.empty() ? searched : port_device(port_name_of(choice.port));
+    const std::string port =
+        choice.port.empty() ? searched : port_device(port_name_of(choice.port));
     return gps_source{port, choice.baud};
 }
 

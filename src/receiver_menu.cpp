@@ -72,7 +72,8 @@ void receiver_menu::rebuild(const receiver_choice& current,
     const auto add_source = [&](const std::string& port, const std::string& label) {
         if (sources_.size() == most_sources)
             return;
-        const bool checked = !current.port.empty() && port_name_of(port) == port_name_of(current.port);
+        const bool checked =
+            !current.port.empty() && port_name_of(port) == port_name_of(current.port);
         current_listed = current_listed || checked;
         add_item(popup_, first_source_command + static_cast<UINT>(sources_.size()),
                  shown_as_is(label), checked);

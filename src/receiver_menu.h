@@ -17,7 +17,7 @@
 struct receiver_request {
     enum request_kind { nothing, read_port, set_speed, ask_for_source };
     request_kind kind = nothing;
-    std::string port;  // read_port: the port or network source; "" to search
+    std::string port;                     // read_port: the port or network source; "" to search
     unsigned long baud = find_the_speed;  // set_speed
 };
 

@@ -6,8 +6,8 @@
 // Threads: the reading thread owns the receiver it updates from start to
 // stop. The thread that makes this object (the window's) owns the object,
 // and alone calls latest(), read_from() and stop(). The copy handed over,
-// the source chosen and the request to stop are guarded by one mutex. `on_change` runs on the reading thread:
-// it should only post a message.
+// the source chosen and the request to stop are guarded by one mutex. `on_change` runs on the
+// reading thread: it should only post a message.
 #pragma once
 
 #include <atomic>

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "display_suite.h"
 #include "gpsfake_process.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
-#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {

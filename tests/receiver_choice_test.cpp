@@ -16,9 +16,9 @@ const std::vector<serial_port_entry> machine_ports = {
 
 struct start_case {
     const char* name;
-    receiver_choice named;         // on the command line
-    settings kept;                 // as loaded
-    std::string problem;           // of the loaded settings
+    receiver_choice named;  // on the command line
+    settings kept;          // as loaded
+    std::string problem;    // of the loaded settings
     receiver_choice expected;
     std::vector<std::string> recent;
     bool remembered_changed;
@@ -30,11 +30,19 @@ void PrintTo(const start_case& c, std::ostream* out)
     *out << c.name;
 }
 
-const std::string gone_note = "the port chosen last, /dev/ttyUSB7, is not there; looking for the receiver";
+const std::string gone_note =
+    "the port chosen last, /dev/ttyUSB7, is not there; looking for the receiver";
 
 const start_case start_cases[] = {
     {"nothing_kept_nothing_named", {}, {}, "", {"", find_the_speed}, {}, false, ""},
-    {"kept_port_and_speed", {}, {"/dev/ttyACM0", 9600, {}}, "", {"/dev/ttyACM0", 9600}, {}, false, ""},
+    {"kept_port_and_speed",
+     {},
+     {"/dev/ttyACM0", 9600, {}},
+     "",
+     {"/dev/ttyACM0", 9600},
+     {},
+     false,
+     ""},
     {"kept_com_port_in_another_spelling", {}, {"com3", 0, {}}, "", {"com3", 0}, {}, false, ""},
     {"kept_network_source_is_never_gone",
      {},
@@ -52,8 +60,22 @@ const start_case start_cases[] = {
      {},
      false,
      gone_note},
-    {"named_port_wins", {"/dev/ttyUSB7", 0}, {"/dev/ttyACM0", 9600, {}}, "", {"/dev/ttyUSB7", 9600}, {}, false, ""},
-    {"named_speed_wins", {"", 38400}, {"/dev/ttyACM0", 9600, {}}, "", {"/dev/ttyACM0", 38400}, {}, false, ""},
+    {"named_port_wins",
+     {"/dev/ttyUSB7", 0},
+     {"/dev/ttyACM0", 9600, {}},
+     "",
+     {"/dev/ttyUSB7", 9600},
+     {},
+     false,
+     ""},
+    {"named_speed_wins",
+     {"", 38400},
+     {"/dev/ttyACM0", 9600, {}},
+     "",
+     {"/dev/ttyACM0", 38400},
+     {},
+     false,
+     ""},
     {"named_network_source_joins_recent",
      {"udp://:10110", 0},
      {"", 0, {"gpsd"}},
@@ -135,7 +157,13 @@ const menu_choice_case menu_choice_cases[] = {
      {"tcp://127.0.0.1:10110", 0},
      {"tcp://127.0.0.1:10110", "gpsd"}},
     {"speed_keeps_port", {"COM3", 0}, true, "", 115200, {"COM3", 115200}, {"gpsd"}},
-    {"speed_found_again", {"COM3", 4800}, true, "", find_the_speed, {"COM3", find_the_speed}, {"gpsd"}},
+    {"speed_found_again",
+     {"COM3", 4800},
+     true,
+     "",
+     find_the_speed,
+     {"COM3", find_the_speed},
+     {"gpsd"}},
 };
 
 class MenuChoice : public testing::TestWithParam<menu_choice_case> {};
@@ -192,12 +220,20 @@ struct in_use_case {
 
 const in_use_case in_use_cases[] = {
     {"port_read", {"COM3", 9600}, true, "COM3", 9600, "Reading COM3 at 9600 baud"},
-    {"port_found_by_the_search", {"", 0}, true, "/dev/ttyACM0", 115200,
+    {"port_found_by_the_search",
+     {"", 0},
+     true,
+     "/dev/ttyACM0",
+     115200,
      "Reading /dev/ttyACM0 at 115200 baud"},
     {"search_under_way", {"", 0}, false, "", 4800, "Looking for the receiver"},
     {"search_at_a_speed", {"", 4800}, false, "", 4800, "Looking for the receiver at 4800 baud"},
     {"port_not_answering", {"COM3", 0}, false, "COM3", 4800, "Waiting for COM3"},
-    {"network", {"tcp://10.0.0.2:10110", 0}, true, "tcp://10.0.0.2:10110", 4800,
+    {"network",
+     {"tcp://10.0.0.2:10110", 0},
+     true,
+     "tcp://10.0.0.2:10110",
+     4800,
      "Reading tcp://10.0.0.2:10110"},
 };
 

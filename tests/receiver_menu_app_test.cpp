@@ -22,11 +22,11 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "display_suite.h"
 #include "loopback_server.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
-#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {
@@ -129,17 +129,23 @@ protected:
     // and returns its window once it is on screen.
     window_box start(const std::vector<std::string>& arguments = {})
     {
-        std::vector<std::string> command = {"unshare",     "--mount", "--propagation", "private",
-                                            "sh",          "-c",      private_dev_script,
-                                            "fixwatch-in-namespace", directory_ + "/dev",
+        std::vector<std::string> command = {"unshare",
+                                            "--mount",
+                                            "--propagation",
+                                            "private",
+                                            "sh",
+                                            "-c",
+                                            private_dev_script,
+                                            "fixwatch-in-namespace",
+                                            directory_ + "/dev",
                                             FIXWATCH_EXE};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        program_ = child_process(child_command(command)
-                                     .set("XDG_CONFIG_HOME", config().string())
-                                     .unset("FIXWATCH_COM5")
-                                     .in_directory(directory_)
-                                     .redirect(STDERR_FILENO, errors().string(),
-                                               O_WRONLY | O_CREAT | O_TRUNC));
+        program_ = child_process(
+            child_command(command)
+                .set("XDG_CONFIG_HOME", config().string())
+                .unset("FIXWATCH_COM5")
+                .in_directory(directory_)
+                .redirect(STDERR_FILENO, errors().string(), O_WRONLY | O_CREAT | O_TRUNC));
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s)) << file_text(errors());
         return window;
@@ -176,8 +182,8 @@ protected:
             30s);
         if (shown)
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "frame mismatch " << off << "; said: "
-                                           << file_text(errors());
+        return testing::AssertionFailure()
+               << "frame mismatch " << off << "; said: " << file_text(errors());
     }
 
     // Opens the Receiver menu with its mnemonic.

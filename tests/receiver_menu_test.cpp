@@ -53,13 +53,15 @@ const menu_case menu_cases[] = {
      ports,
      {},
      "&Automatic|-|USB Serial Device (COM3)|[x] Standard Serial over Bluetooth link (COM8)|-|"
-     "&Other source\xE2\x80\xA6|" + at_9600},
+     "&Other source\xE2\x80\xA6|" +
+         at_9600},
     {"ports_and_recent",
      {},
      ports,
      {"tcp://127.0.0.1:10110", "gpsd"},
      "[x] &Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
-     "tcp://127.0.0.1:10110|gpsd|-|&Other source\xE2\x80\xA6|" + any_speed},
+     "tcp://127.0.0.1:10110|gpsd|-|&Other source\xE2\x80\xA6|" +
+         any_speed},
     {"ampersand_shown_as_is",
      {},
      {{"/dev/ttyUSB0", "AT&T GPS", true}},
@@ -70,7 +72,8 @@ const menu_case menu_cases[] = {
      ports,
      {},
      "&Automatic|-|USB Serial Device (COM3)|Standard Serial over Bluetooth link (COM8)|-|"
-     "[x] /dev/ttyUSB1|-|&Other source\xE2\x80\xA6|" + any_speed},
+     "[x] /dev/ttyUSB1|-|&Other source\xE2\x80\xA6|" +
+         any_speed},
 };
 
 TEST(ReceiverMenu, ListsPortsRecentSourcesAndSpeeds)

@@ -53,8 +53,7 @@ bool ask_for_source_name(HWND, const source_name_check& check, std::string& name
 {
     Fl_Window window(dialog_width, dialog_height, source_dialog_title);
     const int field_y = margin + 2 * line_height;
-    Fl_Box prompt(margin, margin, dialog_width - 2 * margin, 2 * line_height,
-                  source_dialog_prompt);
+    Fl_Box prompt(margin, margin, dialog_width - 2 * margin, 2 * line_height, source_dialog_prompt);
     prompt.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     Fl_Input field(margin, field_y, dialog_width - 2 * margin, line_height);
     field.value(name.c_str());

@@ -34,9 +34,9 @@ public:
         add_dword(style);
         add_dword(0);  // extended style
         count_at_ = words_.size();
-        add_word(0);   // controls, counted as they are added
-        add_word(0);   // x
-        add_word(0);   // y
+        add_word(0);  // controls, counted as they are added
+        add_word(0);  // x
+        add_word(0);  // y
         add_word(static_cast<WORD>(width));
         add_word(static_cast<WORD>(height));
         add_word(0);  // no menu
@@ -150,8 +150,9 @@ bool ask_for_source_name(HWND owner, const source_name_check& check, std::string
     form.add_control(button_class, BS_PUSHBUTTON | WS_TABSTOP, dialog_width - margin - button_width,
                      buttons_y, button_width, button_height, IDCANCEL, "Cancel");
     dialog_state state{&check, name};
-    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.get(), owner,
-                                                   dialog_procedure, reinterpret_cast<LPARAM>(&state));
+    const INT_PTR answer =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.get(), owner, dialog_procedure,
+                                reinterpret_cast<LPARAM>(&state));
     if (answer != IDOK)
         return false;
     name = state.name;

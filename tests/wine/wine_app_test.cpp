@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "display_suite.h"
 #include "licence.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
-#include "display_suite.h"
 #include "virtual_display.h"
 
 namespace {
