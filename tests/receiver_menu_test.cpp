@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_item_text.h"
+
 namespace {
 
 // The menu as the window shows it: "text" for an item, "[x] text" for a
@@ -16,16 +18,15 @@ std::string shown(HMENU menu)
 {
     std::string text;
     for (int position = 0; position < GetMenuItemCount(menu); ++position) {
-        char item[256] = {};
-        GetMenuStringA(menu, static_cast<UINT>(position), item, sizeof item, MF_BYPOSITION);
+        const std::string item = menu_item_text(menu, position);
         if (!text.empty())
             text += "|";
         if (HMENU submenu = GetSubMenu(menu, position))
-            text += std::string(item) + "{" + shown(submenu) + "}";
+            text += item + "{" + shown(submenu) + "}";
         else if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_CHECKED)
-            text += "[x] " + std::string(item);
+            text += "[x] " + item;
         else
-            text += *item ? item : "-";
+            text += item.empty() ? "-" : item;
     }
     return text;
 }
@@ -97,9 +98,7 @@ TEST(ReceiverMenu, ListsPortsRecentSourcesAndSpeeds)
 UINT id_of(HMENU menu, const std::string& text)
 {
     for (int position = 0; position < GetMenuItemCount(menu); ++position) {
-        char item[256] = {};
-        GetMenuStringA(menu, static_cast<UINT>(position), item, sizeof item, MF_BYPOSITION);
-        if (text == item)
+        if (menu_item_text(menu, position) == text)
             return GetMenuItemID(menu, position);
         if (HMENU submenu = GetSubMenu(menu, position))
             if (const UINT id = id_of(submenu, text))
