@@ -384,6 +384,7 @@ bool gps_device::try_next_speed()
 
 bool gps_device::decode_line(const std::string& line)
 {
+    receiver.take_line(line, clock_type::now());
     const std::vector<token> tokens = tokens_of(line);
     const rmc_address address = find_address(tokens);
     if (address.holder == tokens.end() || !checksum_holds(line, address.raw_position))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/port_report.h"
+#include "satellites.h"
 #include "serial.h"
 
 class network_source;
@@ -114,6 +115,9 @@ public:
     // POSIX systems) is opened at the first update and kept open from one to
     // the next; a serial port is opened for each update.
     receiver_link link;
+    // The satellites, the fix and the link's figures, from every line
+    // decode_line() is given, on the thread that reads the receiver.
+    receiver_status receiver;
 
     // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);

@@ -2,13 +2,17 @@
 // $GPRMC sentence a receiver sent must come out decoded as it reads, and
 // agree with an independent decoder's reports where the capture has them.
 #include "gps.h"
+#include "satellites.h"
 
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -354,6 +358,243 @@ TEST(CaptureFolder, HoldsReceiverCaptures)
     for (const char* folder : capture_folders)
         EXPECT_FALSE(capture_names(folder).empty())
             << "no receiver captures (*.log) in " << corpus_dir << "/" << folder;
+}
+
+}  // namespace
+
+namespace {
+
+// A sky report of the reference: its satellites as it lists them, and its
+// DOPs. A number the report leaves out is NaN.
+struct reported_satellite {
+    int gnssid, svid;
+    double el, az, ss;
+    bool used;
+};
+
+struct sky_report {
+    std::vector<reported_satellite> satellites;
+    double hdop, pdop, vdop;
+};
+
+// The reference lists a satellite once per signal; the table keeps one row
+// with the strongest signal.
+void add_signal(std::vector<reported_satellite>& satellites, const reported_satellite& signal)
+{
+    const auto same = std::find_if(satellites.begin(), satellites.end(), [&](const reported_satellite& r) {
+        return r.gnssid == signal.gnssid && r.svid == signal.svid;
+    });
+    if (same == satellites.end()) {
+        satellites.push_back(signal);
+        return;
+    }
+    if (!std::isnan(signal.ss) && !(signal.ss <= same->ss))
+        same->ss = signal.ss;
+    if (std::isnan(same->el))
+        same->el = signal.el;
+    if (std::isnan(same->az))
+        same->az = signal.az;
+    same->used |= signal.used;
+}
+
+sky_report sky_report_of(const std::string& json)
+{
+    // With the satellites' directions the reference works out DOPs of its
+    // own (it then reports xdop, ydop, tdop and gdop too) in place of the
+    // receiver's.
+    const bool own_dops = json.find("\"xdop\"") != std::string::npos;
+    sky_report report{{}, own_dops ? NAN : number_after(json, "hdop"),
+                      own_dops ? NAN : number_after(json, "pdop"),
+                      own_dops ? NAN : number_after(json, "vdop")};
+    const std::string::size_type list = json.find("\"satellites\":[");
+    if (list == std::string::npos)
+        return report;
+    for (std::string::size_type at = json.find('{', list); at != std::string::npos;
+         at = json.find('{', at + 1)) {
+        const std::string object = json.substr(at, json.find('}', at) - at + 1);
+        add_signal(report.satellites,
+                   {static_cast<int>(number_after(object, "gnssid")),
+                    static_cast<int>(number_after(object, "svid")), number_after(object, "el"),
+                    number_after(object, "az"), number_after(object, "ss"),
+                    object.find("\"used\":true") != std::string::npos});
+    }
+    return report;
+}
+
+std::string text_of(const std::optional<int>& value)
+{
+    return value ? std::to_string(*value) : "none";
+}
+
+std::string text_of(double value)
+{
+    return std::isnan(value) ? "none" : std::to_string(static_cast<int>(std::lround(value)));
+}
+
+bool same_value(const std::optional<int>& ours, double reported)
+{
+    return ours ? !std::isnan(reported) && std::fabs(*ours - reported) < 0.01
+                : std::isnan(reported);
+}
+
+std::string name_of(int gnssid, int svid)
+{
+    return std::to_string(gnssid) + ":" + std::to_string(svid);
+}
+
+// Why the table differs from the report, or empty when they agree. The DOPs
+// count where the receiver has sent them in GSA. The reference starts its
+// sky afresh with the first GSV sentence after other sentences and reports
+// it after each talker's cycle; a report with more GSV to come lists only
+// the systems sent so far, where the table still holds the others' last
+// cycle, so only the satellites it lists are compared.
+std::string sky_difference(const receiver_status& status, const sky_report& report,
+                           bool dops_from_gsa, bool more_gsv_to_come)
+{
+    const std::vector<satellite>& table = status.satellites();
+    std::string differences;
+    for (const reported_satellite& r : report.satellites) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const satellite& s) {
+            return static_cast<int>(s.system) == r.gnssid && s.svid == r.svid;
+        });
+        const std::string name = name_of(r.gnssid, r.svid);
+        if (row == table.end()) {
+            differences += " missing " + name;
+            continue;
+        }
+        if (!same_value(row->elevation, r.el))
+            differences += " " + name + " el " + text_of(row->elevation) + "/" + text_of(r.el);
+        if (!same_value(row->azimuth, r.az))
+            differences += " " + name + " az " + text_of(row->azimuth) + "/" + text_of(r.az);
+        if (!same_value(row->signal, r.ss))
+            differences += " " + name + " ss " + text_of(row->signal) + "/" + text_of(r.ss);
+        if (row->used != r.used)
+            differences += " " + name + (row->used ? " used/unused" : " unused/used");
+    }
+    for (const satellite& s : more_gsv_to_come ? std::vector<satellite>() : table) {
+        const int gnssid = static_cast<int>(s.system);
+        if (std::none_of(report.satellites.begin(), report.satellites.end(),
+                         [&](const reported_satellite& r) {
+                             return r.gnssid == gnssid && r.svid == s.svid;
+                         }))
+            differences += " extra " + name_of(gnssid, s.svid);
+    }
+    if (dops_from_gsa) {
+        const gnss_fix& fix = status.fix();
+        const std::pair<const std::optional<double>*, double> dops[] = {
+            {&fix.hdop, report.hdop}, {&fix.pdop, report.pdop}, {&fix.vdop, report.vdop}};
+        for (const auto& dop : dops)
+            if (!std::isnan(dop.second) &&
+                (!*dop.first || std::fabs(**dop.first - dop.second) > 0.006))
+                differences += " DOP " + (*dop.first ? std::to_string(**dop.first) : "none") +
+                               "/" + std::to_string(dop.second);
+    }
+    return differences;
+}
+
+std::string without_carriage_return(std::string line)
+{
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+bool ends_with(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool has_gsa_dops(const std::string& line)
+{
+    return line.size() > 6 && line.compare(3, 4, "GSA,") == 0 &&
+           line.find('.') != std::string::npos;
+}
+
+struct sky_agreement {
+    int reports = 0;
+    int agreeing = 0;
+};
+
+// Replays the capture line by line, the reference's reports between the
+// lines it decoded: a report's state is the table after the line before
+// it. Lines the reference dropped stand in the capture, not in the
+// reference, and go to the table all the same.
+sky_agreement replay_against_sky_reports(const std::string& capture_name)
+{
+    const std::vector<std::string> capture =
+        split(stream_of(read_file(corpus_dir + "/" + capture_name)), '\n');
+    const std::string reference = read_file(corpus_dir + "/" + capture_name + ".chk");
+    receiver_status status;
+    std::chrono::steady_clock::time_point clock;
+    std::size_t next = 0;
+    bool dops_from_gsa = false;
+    sky_agreement agreement;
+    // The last report, compared once the next line shows whether more GSV
+    // sentences follow.
+    std::optional<sky_report> waiting;
+    const auto compare_waiting = [&](bool more_gsv_to_come) {
+        if (!waiting)
+            return;
+        ++agreement.reports;
+        const std::string difference =
+            sky_difference(status, *waiting, dops_from_gsa, more_gsv_to_come);
+        if (difference.empty())
+            ++agreement.agreeing;
+        else
+            std::printf("%s report %d:%s\n", capture_name.c_str(), agreement.reports,
+                        difference.c_str());
+        waiting.reset();
+    };
+    std::istringstream lines(reference);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = without_carriage_return(line);
+        if (line.compare(0, 1, "{") != 0) {
+            compare_waiting(line.size() > 6 && line.compare(3, 4, "GSV,") == 0);
+            // The reference shows a line as the daemon took it: the
+            // sentence, without what came before it on the line.
+            std::size_t found = next;
+            while (found < capture.size() &&
+                   !ends_with(without_carriage_return(capture[found]), line))
+                ++found;
+            if (found == capture.size())
+                continue;
+            for (; next <= found; ++next) {
+                clock += std::chrono::milliseconds(10);
+                status.take_line(capture[next], clock);
+                dops_from_gsa |= has_gsa_dops(without_carriage_return(capture[next]));
+            }
+            continue;
+        }
+        if (line.find("\"class\":\"SKY\"") == std::string::npos)
+            continue;
+        const sky_report report = sky_report_of(line);
+        if (!report.satellites.empty()) {
+            compare_waiting(false);
+            waiting = report;
+        }
+    }
+    compare_waiting(false);
+    return agreement;
+}
+
+TEST(SkyReports, TableAgreesWithTheReferenceInNineteenOfTwentyReports)
+{
+    sky_agreement all;
+    for (const std::string& name : capture_names()) {
+        const sky_agreement agreement = replay_against_sky_reports(name);
+        if (agreement.reports == 0)
+            continue;
+        std::printf("%s: %d of %d sky reports agree\n", name.c_str(), agreement.agreeing,
+                    agreement.reports);
+        all.reports += agreement.reports;
+        all.agreeing += agreement.agreeing;
+    }
+    std::printf("all captures: %d of %d sky reports agree\n", all.agreeing, all.reports);
+    RecordProperty("sky_reports", all.reports);
+    RecordProperty("sky_reports_agreeing", all.agreeing);
+    ASSERT_GT(all.reports, 0);
+    EXPECT_GE(all.agreeing * 100, all.reports * 95);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "gps.h"
 #include "nmea.h"
+#include "satellites.h"
 #include "simulator_process.h"
 #include "uart.h"
 
@@ -69,20 +70,89 @@ gps_device decoded(const fix& f)
     return gps;
 }
 
+// The addresses of a second's sentences, in order.
+std::vector<std::string> addresses_of(const std::vector<std::string>& sentences)
+{
+    std::vector<std::string> addresses;
+    for (const std::string& s : sentences)
+        addresses.push_back(s.substr(1, 5));
+    return addresses;
+}
+
 TEST(SimulatedReceiver, SendsTheSentencesOfASecondWithValidChecksums)
 {
+    // GSV of one system a second, in turn.
+    const std::vector<std::string> satellites_in_view[] = {
+        {"GPGSV", "GPGSV"}, {"GLGSV"}, {"GAGSV"}, {"GBGSV"}};
     for (const std::string talker : {"GP", "GN"}) {
-        const std::string addresses[] = {"$" + talker + "GGA,", "$" + talker + "GSA,", "$GPGSV,",
-                                         "$GPGSV,", "$" + talker + "RMC,"};
         for (int second = 0; second < voyage_seconds; ++second) {
-            const std::vector<std::string> sentences = second_of(voyage_at(second), talker);
-            ASSERT_EQ(sentences.size(), 5u);
-            for (std::size_t i = 0; i < sentences.size(); ++i) {
-                EXPECT_EQ(sentences[i].compare(0, 7, addresses[i]), 0) << sentences[i];
-                EXPECT_TRUE(checksum_holds(sentences[i])) << sentences[i];
-                EXPECT_LE(sentences[i].size(), 82u) << sentences[i];
+            const fix f = voyage_at(second);
+            const std::vector<std::string> sentences = second_of(f, talker);
+            std::vector<std::string> expected = {talker + "GGA", talker + "GSA", talker + "GSA",
+                                                 talker + "GSA", talker + "GSA"};
+            for (const std::string& gsv : satellites_in_view[f.seconds % 4])
+                expected.push_back(gsv);
+            expected.push_back(talker + "RMC");
+            EXPECT_EQ(addresses_of(sentences), expected) << second;
+            std::size_t bytes = 0;
+            for (const std::string& s : sentences) {
+                EXPECT_TRUE(checksum_holds(s)) << s;
+                EXPECT_LE(s.size(), 82u) << s;
+                bytes += s.size();
             }
+            // A second's sentences fit in a second at 4800 baud.
+            EXPECT_LT(bytes, 4800u / 10) << second;
         }
+    }
+}
+
+// After four seconds with a fix, the GSV of every system has come once.
+receiver_status status_after(int first_second)
+{
+    receiver_status status;
+    auto at = std::chrono::steady_clock::time_point();
+    for (int second = first_second; second < first_second + 4; ++second)
+        for (const std::string& s : second_of(voyage_at(second), "GN")) {
+            status.take_line(s.substr(0, s.size() - 1), at);
+            at += std::chrono::milliseconds(50);
+        }
+    return status;
+}
+
+std::set<int> systems_of(const receiver_status& status)
+{
+    std::set<int> systems;
+    for (const satellite& s : status.satellites())
+        systems.insert(static_cast<int>(s.system));
+    return systems;
+}
+
+TEST(SimulatedReceiver, StartsColdWithoutAFixThenFixesIn3dWithFourSystems)
+{
+    const receiver_status cold = status_after(0);
+    EXPECT_EQ(cold.fix().type, fix_type::none);
+    EXPECT_EQ(cold.fix().quality, fix_quality::no_fix);
+    EXPECT_FALSE(cold.last_rmc().active);
+    EXPECT_FALSE(cold.has_had_fix());
+    EXPECT_EQ(systems_of(cold), (std::set<int>{0, 2, 3, 6}));
+    for (const satellite& s : cold.satellites()) {
+        EXPECT_FALSE(s.used);
+        EXPECT_FALSE(s.elevation);
+        EXPECT_LT(s.signal.value_or(0), 25);
+    }
+    for (int second = 0; second < voyage_seconds; ++second)
+        EXPECT_EQ(voyage_at(second).valid, second >= cold_start_seconds) << second;
+
+    const receiver_status fixed = status_after(cold_start_seconds);
+    EXPECT_EQ(fixed.fix().type, fix_type::three_d);
+    EXPECT_EQ(fixed.fix().quality, fix_quality::gps);
+    EXPECT_TRUE(fixed.last_rmc().active);
+    EXPECT_EQ(systems_of(fixed), (std::set<int>{0, 2, 3, 6}));
+    EXPECT_EQ(fixed.satellites_used(), static_cast<int>(fixed.satellites().size()));
+    EXPECT_EQ(fixed.fix().hdop, 0.9);
+    for (const satellite& s : fixed.satellites()) {
+        EXPECT_TRUE(s.elevation);
+        EXPECT_GE(s.signal.value_or(0), 30);
     }
 }
 
@@ -133,7 +203,7 @@ double minutes_of(const std::string& field)
 
 TEST(SimulatedReceiver, WritesMinutesBelowSixtyAndCoursesFromZeroToBelow360OverTheLoop)
 {
-    for (int second = 0; second < voyage_seconds; ++second) {
+    for (int second = cold_start_seconds; second < voyage_seconds; ++second) {
         const std::vector<std::string> sentences = second_of(voyage_at(second), "GP");
         const std::vector<std::string> gga = fields_of(sentences.front());
         const std::vector<std::string> rmc = fields_of(sentences.back());
@@ -161,7 +231,7 @@ TEST(SimulatedReceiver, CarriesRoundingIntoTheDegreesAndWritesNoNegativeZero)
         {0, 0, 359.94, "0000.000,N,00000.000,E,012.0,359.9"},
     };
     for (const rounding_case& c : cases) {
-        fix f = voyage_at(0);
+        fix f = voyage_at(cold_start_seconds);
         f.latitude = c.latitude;
         f.longitude = c.longitude;
         f.course = c.course;
@@ -307,7 +377,7 @@ TEST(SimulatedReceiver, PacesTheBytesAsALineAtItsSpeed)
             if (lines[i].text.find("$GPRMC") == 0)
                 rmc.push_back(i);
         ASSERT_GE(rmc.size(), 2u);
-        // From one RMC to the next: one second, and the four sentences
+        // From one RMC to the next: one second, and the sentences
         // between them take as long as the line needs for their bytes.
         std::size_t bytes = 0;
         for (std::size_t i = rmc[0] + 1; i <= rmc[1]; ++i)

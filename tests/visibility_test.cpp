@@ -262,13 +262,16 @@ TEST(MarkerOverLand, ShowsThroughTheFrameAtEveryLandPositionBetween56SAnd72N)
 
 // The demo: the simulated receiver's whole loop, sampled every 2 seconds as
 // a person glancing at it would, each sample the frame its sentences draw.
+// The loop is sampled from the end of the cold start on, round to the same
+// point: every place of the loop, each with a fix.
 TEST(MarkerOnTheDemoVoyage, ShowsInAtLeast95PercentOfTheLoop)
 {
     dashboard_frames frames;
     gps_device& fix = *frames.dashboard.gps;
     int samples = 0, seen = 0;
     std::string hidden;
-    for (int second = 0; second <= voyage_seconds; second += 2) {
+    for (int second = cold_start_seconds; second <= cold_start_seconds + voyage_seconds;
+         second += 2) {
         for (const std::string& sentence : second_of(voyage_at(second), "GP"))
             fix.decode_line(sentence);
         fix.derive();

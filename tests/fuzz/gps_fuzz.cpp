@@ -1,11 +1,13 @@
 // Received bytes, cut into lines as the serial port cuts them, through the
 // sentence check, the decoder and the derivation; the derived fields must agree with the texts
-// whatever the bytes were.
+// whatever the bytes were, and the satellite table holds each satellite once,
+// in order, used only with a signal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gps.h"
 
@@ -42,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool valid = is_valid_sentence(line);
         check(!valid || line[0] == '$');
         gps.decode_line(line);
+        if (length < end - start)
+            gps.receiver.count_cut_line();
         start += length + (length == end - start ? 1 : 0);
     }
     gps.derive();
@@ -52,5 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(gps.kn_text.compare(0, 19, gps.kn_buf) == 0);
     check(gps.hours.size() <= 2 && gps.lon_degrees.size() <= 3 && gps.lat_tenths.size() <= 1);
     check(gps.year.empty() || gps.year.compare(0, 2, "20") == 0);
+
+    const std::vector<satellite>& table = gps.receiver.satellites();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        check(table[i].svid > 0);
+        check(!table[i].used || table[i].signal);
+        check(table[i].elevation.has_value() == table[i].azimuth.has_value());
+        check(i == 0 || static_cast<int>(table[i - 1].system) < static_cast<int>(table[i].system) ||
+              (table[i - 1].system == table[i].system && table[i - 1].svid < table[i].svid));
+    }
+    const link_figures& link = gps.receiver.link();
+    check(link.sentences >= 0 && link.dropped_checksum >= 0 && link.dropped_not_nmea >= 0);
+    check(gps.receiver.satellites_used() <= static_cast<int>(table.size()));
     return 0;
 }

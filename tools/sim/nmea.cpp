@@ -2,9 +2,11 @@
 
 #include "gps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -60,22 +62,77 @@ std::string gga(const fix& f, const std::string& talker)
     if (!f.valid)
         return sentence(talker + "GGA," + time_of(f) + ",,,,,0,00,99.9,,M,,M,,");
     return sentence(talker + "GGA," + time_of(f) + "," + position_of(f) +
-                    ",1,08,0.9,12.3,M,45.6,M,,");
+                    ",1,12,0.9,12.3,M,45.6,M,,");
 }
 
-std::string gsa(const fix& f, const std::string& talker)
+// A satellite in view: its number as NMEA sends it for its system, where it
+// stands, and its signal with a fix and while still searching (0: none).
+struct sky_satellite {
+    int number;
+    int elevation, azimuth;
+    int signal, searching_signal;
+};
+
+// The satellites of one system and the talker of its GSV, NMEA 4.10
+// system id and signal id (L1 C/A, or E1 for Galileo).
+struct constellation {
+    const char* talker;
+    int system_id;
+    int signal_id;
+    std::vector<sky_satellite> satellites;
+};
+
+const constellation sky[] = {
+    {"GP", 1, 1,
+     {{4, 62, 284, 44, 18}, {5, 41, 61, 42, 0}, {9, 17, 318, 38, 0},
+      {12, 55, 143, 45, 21}, {17, 8, 202, 31, 0}, {20, 33, 96, 40, 14}}},
+    {"GL", 2, 1, {{65, 16, 26, 43, 0}, {66, 40, 75, 48, 16}, {73, 22, 320, 34, 0}, {81, 45, 54, 46, 0}}},
+    {"GA", 3, 7, {{3, 44, 149, 40, 12}, {5, 42, 71, 39, 0}, {30, 14, 215, 36, 0}}},
+    {"GB", 4, 1, {{8, 78, 59, 44, 0}, {11, 29, 115, 34, 0}, {27, 40, 81, 42, 13}}},
+};
+
+// One GSA per system, each with its system id: the satellites used, or
+// none while searching.
+std::vector<std::string> gsa(const fix& f, const std::string& talker)
 {
-    if (!f.valid)
-        return sentence(talker + "GSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
-    return sentence(talker + "GSA,A,3,04,05,09,12,17,20,24,28,,,,,1.8,0.9,1.5");
+    std::vector<std::string> sentences;
+    for (const constellation& c : sky) {
+        std::string used;
+        int fields = 0;
+        for (const sky_satellite& s : c.satellites) {
+            if (f.valid && s.signal > 0) {
+                used += format("%02d,", s.number);
+                ++fields;
+            }
+        }
+        for (; fields < 12; ++fields)
+            used += ",";
+        const std::string dops = f.valid ? "1.8,0.9,1.5" : "99.9,99.9,99.9";
+        sentences.push_back(sentence(talker + "GSA,A," + (f.valid ? "3," : "1,") + used + dops +
+                                     format(",%d", c.system_id)));
+    }
+    return sentences;
 }
 
-// Satellites in view are listed per constellation even by a receiver that
-// combines several under another talker, and these are GPS satellites.
-std::vector<std::string> gsv()
+// The satellites in view of one system, four to a sentence. While still
+// searching, the receiver hears some faintly and knows where none stands.
+std::vector<std::string> gsv(const constellation& c, bool valid)
 {
-    return {sentence("GPGSV,2,1,08,04,62,284,44,05,41,061,42,09,17,318,38,12,55,143,45"),
-            sentence("GPGSV,2,2,08,17,08,202,31,20,33,096,40,24,26,247,39,28,12,031,36")};
+    const int count = static_cast<int>(c.satellites.size());
+    const int sentences = (count + 3) / 4;
+    std::vector<std::string> cycle;
+    for (int n = 0; n < sentences; ++n) {
+        std::string body = format("%sGSV,%d,%d,%02d", c.talker, sentences, n + 1, count);
+        for (int i = n * 4; i < std::min(count, n * 4 + 4); ++i) {
+            const sky_satellite& s = c.satellites[i];
+            const int signal = valid ? s.signal : s.searching_signal;
+            body += format(",%02d,", s.number);
+            body += valid ? format("%02d,%03d,", s.elevation, s.azimuth) : ",,";
+            body += signal > 0 ? format("%02d", signal) : "";
+        }
+        cycle.push_back(sentence(body + format(",%d", c.signal_id)));
+    }
+    return cycle;
 }
 
 std::string rmc(const fix& f, const std::string& talker)
@@ -120,8 +177,10 @@ std::string sentence(const std::string& body)
 
 std::vector<std::string> second_of(const fix& f, const std::string& talker)
 {
-    std::vector<std::string> sentences = {gga(f, talker), gsa(f, talker)};
-    for (const std::string& s : gsv())
+    std::vector<std::string> sentences = {gga(f, talker)};
+    for (const std::string& s : gsa(f, talker))
+        sentences.push_back(s);
+    for (const std::string& s : gsv(sky[f.seconds % std::size(sky)], f.valid))
         sentences.push_back(s);
     sentences.push_back(rmc(f, talker));
     return sentences;
@@ -151,7 +210,7 @@ fix voyage_at(int second)
         std::atan2(-voyage_east * std::sin(phase), voyage_north * std::cos(phase)) * 180 / pi;
     f.course = course < 0 ? course + 360 : course;
     f.speed_kn = 24 * std::sin(pi * t / voyage_seconds);
-    f.valid = true;
+    f.valid = second >= cold_start_seconds;
     return f;
 }
 
@@ -162,7 +221,8 @@ fault_second faults_at(int second, const std::string& talker)
     if (t >= 12 && t < 16)
         return {"", true};
     if (t == 6)
-        return {gga(f, talker) + garbage() + gsa(f, talker) + garbage() + rmc(f, talker), false};
+        return {gga(f, talker) + garbage() + gsa(f, talker).front() + garbage() + rmc(f, talker),
+                false};
     if (t == 8) {
         f.valid = false;
         return {joined(second_of(f, talker)), false};

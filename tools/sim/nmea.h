@@ -18,10 +18,14 @@ struct fix {
 // "$" + body + "*" + checksum, ended by CR LF.
 std::string sentence(const std::string& body);
 
-// The sentences of one second: GGA, GSA, two GSV and RMC; all but the GSV
-// from `talker` ("GP" for a GPS receiver, "GN" for one that combines several
-// satellite systems). A fix that is not valid gives the empty fields of a
-// receiver still searching.
+// The sentences of one second: GGA, one GSA for each satellite system (GPS,
+// GLONASS, Galileo, BeiDou, with NMEA 4.10 system ids), the GSV of one of
+// the systems in turn (as a receiver at 4800 baud, where all of them would
+// not fit in a second) and RMC. GGA, GSA and RMC come from `talker` ("GP"
+// for a GPS receiver, "GN" for one that combines several satellite
+// systems), GSV from each system's own talker (GP, GL, GA, GB). A fix that
+// is not valid gives the empty fields of a receiver still searching, and
+// satellites heard faintly or not at all.
 std::vector<std::string> second_of(const fix& f, const std::string& talker);
 
 // The voyage: a two-minute loop around the point where the equator meets
@@ -31,6 +35,8 @@ std::vector<std::string> second_of(const fix& f, const std::string& talker);
 // the halfway mark. There the dashboard's ring stays clear of the speed meter
 // and of the wrap to the map's right edge, west of 18.7° W.
 const int voyage_seconds = 120;
+// A cold start: no fix for the first seconds of the voyage, only once.
+const int cold_start_seconds = 8;
 fix voyage_at(int second);
 
 // One second of the fault scenario, its sentences from `talker`: its bytes,
