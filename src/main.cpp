@@ -1,15 +1,12 @@
 #include "main.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <iterator>
 #include <string>
 
 #include "gl_state.h"
 #include "layout.h"
 #include "licence.h"
 #include "receiver_thread.h"
+#include "source_options.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -33,9 +30,6 @@ const int window_height = layout::screen_height;
 
 // Posted to the window by the reading thread when the receiver has changed.
 const UINT receiver_changed = WM_APP + 1;
-
-const char com_prefix[] = "\\\\.\\COM";
-const char com5_variable[] = "FIXWATCH_COM5";
 
 // clang-format off
 const char usage[] =
@@ -100,45 +94,9 @@ const char* const about_lines[] = {
 };
 // clang-format on
 
-bool is_number(const std::string& text)
-{
-    return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
-}
-
-// "COM12", "com12" and "\\.\COM12" are all "\\.\COM12", the form that
-// reaches every COM port (the bare name only reaches COM1 to COM9); any
-// other name is a device path and stays as it is.
-std::string port_name_of(const std::string& name)
-{
-    const std::string bare = name.compare(0, 4, "\\\\.\\") == 0 ? name.substr(4) : name;
-    std::string upper = bare;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    if (upper.compare(0, 3, "COM") == 0 && is_number(upper.substr(3)))
-        return com_prefix + upper.substr(3);
-    return name;
-}
-
-bool is_receiver_speed(const std::string& text)
-{
-    return is_number(text) &&
-           std::find(std::begin(receiver_speeds), std::end(receiver_speeds),
-                     std::strtoul(text.c_str(), nullptr, 10)) != std::end(receiver_speeds);
-}
-
 command_line refused(const std::string& complaint)
 {
     return {command_line::refuse, gps_source{"", find_the_speed}, complaint};
-}
-
-// The receiver when no port is named.
-std::string default_port()
-{
-    const char* mapped = std::getenv(com5_variable);
-    return mapped && *mapped ? std::string(com_prefix) + "5" : "";
 }
 
 // Messages after which the picture must be drawn again: the window was
@@ -195,21 +153,13 @@ command_line parse_command_line(const std::vector<std::string>& arguments)
         return {command_line::show_usage, gps_source{"", find_the_speed}, ""};
     if (arguments.size() == 1 && arguments[0] == "--version")
         return {command_line::show_version, gps_source{"", find_the_speed}, ""};
-    gps_source source{default_port(), find_the_speed};
+    gps_source source = default_source();
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        const bool has_value = i + 1 < arguments.size();
-        if (option == "--port" && has_value && !arguments[i + 1].empty()) {
-            source.port = port_name_of(arguments[++i]);
-        } else if (option == "--baud" && has_value) {
-            if (!is_receiver_speed(arguments[++i]))
-                return refused("unsupported speed \"" + arguments[i] + "\"");
-            source.baud_rate = std::strtoul(arguments[i].c_str(), nullptr, 10);
-        } else if (option == "--port" || option == "--baud") {
-            return refused(option + " needs a value");
-        } else {
-            return refused("unexpected argument \"" + option + "\"");
-        }
+        if (!is_source_option(arguments[i]))
+            return refused("unexpected argument \"" + arguments[i] + "\"");
+        const std::string complaint = take_source_option(arguments, i, source);
+        if (!complaint.empty())
+            return refused(complaint);
     }
     return {command_line::run, source, ""};
 }

@@ -1,0 +1,24 @@
+// The options that name the receiver's source, --port NAME and --baud N, as
+// every program that reads a receiver takes them: the window and the console
+// check name a source the same way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "gps.h"
+
+// The source when no option names one: the port named by FIXWATCH_COM5
+// where that is set, else none (the receiver is looked for), at the speed
+// found.
+gps_source default_source();
+
+// --port or --baud.
+bool is_source_option(const std::string& argument);
+
+// Takes the source option at arguments[i] and its value, the next argument,
+// into `source`, and leaves i at the value. Returns why it cannot, or ""
+// when it took them.
+std::string take_source_option(const std::vector<std::string>& arguments, std::size_t& i,
+                               gps_source& source);
