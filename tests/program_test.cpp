@@ -19,6 +19,7 @@
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
+#include "started_program.h"
 #include "virtual_display.h"
 
 namespace {
@@ -26,69 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string fed_sentence = worked_example;
-
-std::string contents(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    return text;
-}
-
-// A program started with its standard output and error kept in files.
-class started_program {
-public:
-    explicit started_program(std::vector<std::string> arguments)
-        : out_(std::tmpfile()), err_(std::tmpfile())
-    {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fileno(out_), STDOUT_FILENO);
-            dup2(fileno(err_), STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~started_program()
-    {
-        if (pid_ > 0)
-            stop();
-        std::fclose(out_);
-        std::fclose(err_);
-    }
-    started_program(const started_program&) = delete;
-    started_program& operator=(const started_program&) = delete;
-
-    // Waits for the program's end; its exit code, or -1 if a signal ended it.
-    int exit_code()
-    {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void stop()
-    {
-        kill(pid_, SIGKILL);
-        exit_code();
-    }
-    bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void signal(int signal_number) const { kill(pid_, signal_number); }
-    std::string out() const { return contents(out_); }
-    std::string err() const { return contents(err_); }
-
-private:
-    std::FILE* out_;
-    std::FILE* err_;
-    pid_t pid_;
-};
 
 struct command_case {
     std::vector<std::string> command;
