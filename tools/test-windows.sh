@@ -80,7 +80,7 @@ installer=$(echo "$cross"/fixwatch-*-setup.exe)
 portable=$(echo "$cross"/fixwatch-*.zip)
 echo "Installer: $installer, $(stat -c %s "$installer") bytes"
 echo "Portable: $portable, $(stat -c %s "$portable") bytes"
-[ "$(cmake -E tar tf "$portable" | sed 's|^[^/]*/||' | grep . | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch.exe receivers.txt tern.ico " ]
+[ "$(cmake -E tar tf "$portable" | sed 's|^[^/]*/||' | grep . | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch-check.exe fixwatch.exe receivers.txt tern.ico " ]
 
 "$wineserver" -k 2>/dev/null || true
 export WINEPREFIX=$PWD/$root/install-prefix
@@ -99,7 +99,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fixwatch
 "$wine" "$installer" /S
 "$wineserver" -w
 folder="$WINEPREFIX/drive_c/Program Files/Fixwatch"
-[ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch.exe receivers.txt tern.ico uninstall.exe " ]
+[ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch-check.exe fixwatch.exe receivers.txt tern.ico uninstall.exe " ]
 cmp docs/receivers.md "$folder/receivers.txt"
 "$wine" reg query "$uninstall_key" /v UninstallString </dev/null | grep -q 'uninstall.exe'
 "$wineserver" -w

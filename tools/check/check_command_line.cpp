@@ -29,7 +29,7 @@ const char usage[] =
     "               gpsd://HOST[:PORT][/DEVICE], tcp://HOST:PORT or\n"
     "               udp://[HOST]:PORT on Linux. Without it the port named by\n"
     "               FIXWATCH_COM5 where that is set, else the receiver is\n"
-    "               looked for as fixwatch looks for it\n"
+    "               looked for as fixwatch looks for it (on Windows, COM5)\n"
     "  --baud N     the receiver's speed: 4800, 9600, 19200, 38400, 57600,\n"
     "               115200 or 230400; without it the speed is found\n"
     "  --seconds S  how long to read, in whole seconds (default 10)\n"
