@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "com_port_link.h"
 #include "licence.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
@@ -46,24 +47,6 @@ const char wine[] = "/usr/lib/wine/wine64";
 constexpr int file_title_x = 14;
 constexpr int help_title_x = 45;
 constexpr int menu_title_y = 9;
-
-// A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
-// on the host, for as long as the test holds it.
-class com_port_link {
-public:
-    com_port_link(int number, const std::string& target)
-        : link_(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com" + std::to_string(number))
-    {
-        std::filesystem::remove(link_);
-        std::filesystem::create_symlink(target, link_);
-    }
-    ~com_port_link() { std::filesystem::remove(link_); }
-    com_port_link(const com_port_link&) = delete;
-    com_port_link& operator=(const com_port_link&) = delete;
-
-private:
-    std::string link_;
-};
 
 class wine_program {
 public:
