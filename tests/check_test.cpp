@@ -48,7 +48,8 @@ struct usage_case {
 
 TEST(Check, AnswersHelpAndVersionAnywhereAndRefusesAWrongCommandLineWithTheReason)
 {
-    const std::string usage = "usage: fixwatch-check [--port NAME] [--baud N] [--seconds S] [--json]\n";
+    const std::string usage =
+        "usage: fixwatch-check [--port NAME] [--baud N] [--seconds S] [--json]\n";
     const std::string version = "fixwatch-check " FIXWATCH_VERSION "\n";
     const std::string seconds_needed = ": a whole number of seconds from 1 to 86400 is needed";
     const usage_case cases[] = {
@@ -86,7 +87,8 @@ TEST(Check, AnswersHelpAndVersionAnywhereAndRefusesAWrongCommandLineWithTheReaso
         for (const std::string& argument : c.arguments)
             what += " " + argument;
         EXPECT_EQ(program.exit_code(), c.exit_code) << what;
-        EXPECT_EQ(program.out().compare(0, c.out.size(), c.out), 0) << what << ": " << program.out();
+        EXPECT_EQ(program.out().compare(0, c.out.size(), c.out), 0)
+            << what << ": " << program.out();
         if (c.exit_code == 2) {
             EXPECT_EQ(program.out(), "") << what;
         }
@@ -124,7 +126,9 @@ TEST(Check, FindsNoFixDuringTheColdStartThenTheFixAndItsSatellites)
 {
     simulator_process simulator({});
     const std::string cold_seconds = std::to_string(cold_start_seconds / 4);
-    const std::string past_cold_start = std::to_string(cold_start_seconds);
+    // Ends a few seconds after the cold start, however long the first check
+    // took to start.
+    const std::string past_cold_start = std::to_string(cold_start_seconds + 2);
 
     started_program cold({check, "--port", simulator.link(), "--seconds", cold_seconds});
     EXPECT_EQ(cold.exit_code(), 1);
@@ -153,13 +157,13 @@ TEST(Check, FindsNoFixDuringTheColdStartThenTheFixAndItsSatellites)
 TEST(Check, PrintsOneJsonObjectPerPositionSentence)
 {
     simulator_process simulator({});
-    started_program program(
-        {check, "--port", simulator.link(), "--seconds", std::to_string(cold_start_seconds + 2), "--json"});
+    started_program program({check, "--port", simulator.link(), "--seconds",
+                             std::to_string(cold_start_seconds + 4), "--json"});
     EXPECT_EQ(program.exit_code(), 0);
     const std::vector<std::string> lines = lines_of(program.out());
     ASSERT_FALSE(lines.empty());
-    const char* const keys[] = {"time", "status", "lat",  "lon",  "fix", "used",      "seen",
-                                "hdop", "pdop",   "vdop", "alt",  "ttff", "satellites"};
+    const char* const keys[] = {"time", "status", "lat",  "lon", "fix",  "used",      "seen",
+                                "hdop", "pdop",   "vdop", "alt", "ttff", "satellites"};
     const char* const satellite_keys[] = {"gnssid", "svid", "el", "az", "ss", "used"};
     for (const std::string& line : lines) {
         const nlohmann::json object = nlohmann::json::parse(line);

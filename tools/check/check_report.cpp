@@ -18,9 +18,8 @@ struct system_name {
     const char* name;
 };
 const system_name system_names[] = {
-    {gnss_system::gps, "GPS"},         {gnss_system::sbas, "SBAS"},
-    {gnss_system::galileo, "Galileo"}, {gnss_system::beidou, "BeiDou"},
-    {gnss_system::qzss, "QZSS"},       {gnss_system::glonass, "GLONASS"},
+    {gnss_system::gps, "GPS"},       {gnss_system::sbas, "SBAS"}, {gnss_system::galileo, "Galileo"},
+    {gnss_system::beidou, "BeiDou"}, {gnss_system::qzss, "QZSS"}, {gnss_system::glonass, "GLONASS"},
     {gnss_system::navic, "NavIC"},
 };
 
@@ -58,14 +57,14 @@ std::string line(const std::string& label, const std::string& value)
 
 std::string receiver_lines(const gps_device& receiver)
 {
-    const bool searched = receiver.source.port.empty();
     if (receiver.port_name.empty())
         return line("Receiver", "none found") + line("State", receiver.source_state);
+    const bool talked = receiver.receiver.link().sentences > 0;
     std::string where = receiver.source_label.empty() ? receiver.port_name : receiver.source_label;
-    if (searched)
-        where += " (found by the search)";
+    if (receiver.source.port.empty())
+        where += talked ? " (found by the search)" : " (the last port the search tried)";
     std::string text = line("Receiver", where) + line("State", receiver.source_state);
-    if (is_network_source(receiver.port_name) || receiver.receiver.link().sentences == 0)
+    if (is_network_source(receiver.port_name) || !talked)
         return text;
     const bool found = receiver.source.baud_rate == find_the_speed;
     return text + line("Speed", std::to_string(receiver.speed_found) + " baud" +
@@ -75,7 +74,9 @@ std::string receiver_lines(const gps_device& receiver)
 // "3D, quality GPS": the type from GSA, the quality from GGA where sent.
 std::string fix_name(const gnss_fix& fix)
 {
-    std::string name = fix.type == fix_type::three_d ? "3D" : fix.type == fix_type::two_d ? "2D" : "none";
+    std::string name = fix.type == fix_type::three_d ? "3D"
+                       : fix.type == fix_type::two_d ? "2D"
+                                                     : "none";
     for (const quality_name& q : quality_names)
         if (fix.quality == q.quality)
             name += std::string(", quality ") + q.name;
@@ -104,8 +105,8 @@ std::string position_of(const rmc_fix& rmc)
     const std::string validity = rmc.active ? "valid (status A)" : "not valid (status V)";
     if (!rmc.latitude || !rmc.longitude)
         return "none, " + validity + ", " + when;
-    return format("%.6f", *rmc.latitude) + " " + format("%.6f", *rmc.longitude) + ", " +
-           validity + ", " + when;
+    return format("%.6f", *rmc.latitude) + " " + format("%.6f", *rmc.longitude) + ", " + validity +
+           ", " + when;
 }
 
 std::string fix_lines(const receiver_status& status, clock_type::time_point now)
@@ -121,11 +122,22 @@ std::string fix_lines(const receiver_status& status, clock_type::time_point now)
     return text;
 }
 
+// The satellites GSA marked as used; where it marked none, GGA's count,
+// which some receivers of several systems cap at 12.
+std::string used_satellites(const receiver_status& status)
+{
+    const int marked = status.satellites_used();
+    const std::optional<int> counted = status.fix().satellites_used;
+    if (marked == 0 && counted)
+        return std::to_string(*counted) + " used (as GGA counts them)";
+    return std::to_string(marked) + " used";
+}
+
 std::string satellite_lines(const receiver_status& status)
 {
     const std::vector<satellite>& table = status.satellites();
-    std::string text = line("Satellites", std::to_string(table.size()) + " seen, " +
-                                              std::to_string(status.satellites_used()) + " used");
+    std::string text =
+        line("Satellites", std::to_string(table.size()) + " seen, " + used_satellites(status));
     if (table.empty())
         return text;
     text += "  system   seen used >=33  signals in dB-Hz by number (* used)\n";
@@ -150,25 +162,37 @@ std::string satellite_lines(const receiver_status& status)
     return text;
 }
 
+// "82 in 12 s, 6.8 a second": over the whole reading, a steadier figure
+// than any one second's.
+std::string sentence_rate(long sentences, std::chrono::seconds reading_time)
+{
+    const double per_second = static_cast<double>(sentences) / reading_time.count();
+    return std::to_string(sentences) + " in " + std::to_string(reading_time.count()) + " s, " +
+           format("%.1f", per_second) + " a second";
+}
+
+// The lines cut short are the port's count: the receiver's table never sees
+// them.
+std::string dropped_lines(const link_figures& figures, long cut)
+{
+    const long dropped = figures.dropped_checksum + cut + figures.dropped_not_nmea;
+    return std::to_string(dropped) + " (" + std::to_string(figures.dropped_checksum) +
+           " bad checksum, " + std::to_string(cut) + " cut, " +
+           std::to_string(figures.dropped_not_nmea) + " not NMEA)";
+}
+
 std::string link_lines(const gps_device& receiver, std::chrono::seconds reading_time,
                        clock_type::time_point now)
 {
     const receiver_status& status = receiver.receiver;
     const link_figures& figures = status.link();
-    std::string text = line("Sentences", std::to_string(figures.sentences) + " in " +
-                                             std::to_string(reading_time.count()) + " s, " +
-                                             format("%.1f", static_cast<double>(figures.sentences) /
-                                                                reading_time.count()) +
-                                             " a second");
     std::string talkers;
     for (const std::string& talker : figures.talkers)
         talkers += (talkers.empty() ? "" : " ") + talker;
-    text += line("Talkers", talkers.empty() ? "none" : talkers);
-    const long cut = static_cast<long>(receiver.lines_cut);
-    text += line("Dropped", std::to_string(figures.dropped_checksum + cut + figures.dropped_not_nmea) +
-                                " (" + std::to_string(figures.dropped_checksum) +
-                                " bad checksum, " + std::to_string(cut) + " cut, " +
-                                std::to_string(figures.dropped_not_nmea) + " not NMEA)");
+    std::string text =
+        line("Sentences", sentence_rate(figures.sentences, reading_time)) +
+        line("Talkers", talkers.empty() ? "none" : talkers) +
+        line("Dropped", dropped_lines(figures, static_cast<long>(receiver.lines_cut)));
     if (const auto age = status.since_last_sentence(now))
         text += line("Last sentence", seconds_of(*age) + " before the end");
     return text;
