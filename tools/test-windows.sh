@@ -6,8 +6,9 @@
 #   receiver tests read COM ports that are links to host pseudo-terminals,
 #   which wine_pty_service opens and feeds;
 # - the program end to end: fixwatch.exe on private X servers with COM5
-#   mapped to a pseudo-terminal, driven with xdotool (wine_app_tests, a host
-#   program, labelled "wine");
+#   mapped to a pseudo-terminal, driven with xdotool, and the console check
+#   fixwatch-check.exe on COM9 (wine_app_tests, a host program, labelled
+#   "wine");
 # - the installer (NSIS) in a fresh prefix of its own: a silent install, the
 #   installed program started as its Start-menu shortcut starts it showing
 #   the fed sentence, and a silent uninstall that leaves nothing behind.
