@@ -128,7 +128,7 @@ std::string used_satellites(const receiver_status& status)
 {
     const int marked = status.satellites_used();
     const std::optional<int> counted = status.fix().satellites_used;
-    if (marked == 0 && counted)
+    if (marked == 0 && counted.value_or(0) > 0)
         return std::to_string(*counted) + " used (as GGA counts them)";
     return std::to_string(marked) + " used";
 }
