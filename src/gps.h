@@ -115,6 +115,7 @@ public:
     // POSIX systems) is opened at the first update and kept open from one to
     // the next; a serial port is opened for each update.
     receiver_link link;
+
     // The satellites, the fix and the link's figures, from every line
     // decode_line() is given, on the thread that reads the receiver.
     receiver_status receiver;
