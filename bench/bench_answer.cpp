@@ -14,8 +14,6 @@
 // Each FIXWATCH is a fixwatch executable (another build, say of an older
 // commit, measures a change before and after).
 #include <signal.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 #include "virtual_display.h"
@@ -66,20 +65,6 @@ double cpu_seconds(pid_t pid)
             break;
     }
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A UDP port on 127.0.0.1 that nobody sends to.
-int quiet_udp_port()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string directory_for_run()
@@ -183,7 +168,10 @@ int main(int argc, char** argv)
     const source sources[] = {
         {"silent serial line", true, [&] { return silent_line.path(); }},
         {"silent UDP", true,
-         [] { return "udp://127.0.0.1:" + std::to_string(quiet_udp_port()); }},
+         [] {
+             return "udp://127.0.0.1:" +
+                    std::to_string(free_loopback_port(socket_kind::datagram));
+         }},
         {"no receiver", false, [] { return std::string("/dev/null/no-receiver"); }},
         {"a fix a second", false, [&] { return talking_line.path(); }},
     };

@@ -17,8 +17,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "pty_receiver.h"
 #include "virtual_display.h"
 
@@ -104,32 +103,14 @@ std::vector<std::string> read_cycles(const std::string& path)
 
 // --- processes ---------------------------------------------------------------
 
-pid_t spawn(const std::string& command, const std::string& port)
+child_process spawn(const std::string& command, const std::string& port)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The table is the output; what the programs say would break it up.
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        setenv("PORT", port.c_str(), 1);
-        setenv("FIXWATCH_COM5", port.c_str(), 1);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    // The table is the output; what the programs say would break it up.
+    return child_process(child_command({"/bin/sh", "-c", command})
+                             .set("PORT", port)
+                             .set("FIXWATCH_COM5", port)
+                             .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                             .redirect(STDERR_FILENO, "/dev/null", O_WRONLY));
 }
 
 double cpu_seconds(pid_t pid)
@@ -321,7 +302,7 @@ public:
     void measure(int starts, int seconds)
     {
         pty_receiver line;
-        std::optional<pid_t> daemon;
+        std::optional<child_process> daemon;
         if (!program_.daemon.empty()) {
             daemon = spawn(program_.daemon, line.path());
             std::this_thread::sleep_for(1s);
@@ -330,7 +311,7 @@ public:
             start_up(line);
         feed(line, daemon, seconds);
         if (daemon)
-            stop(*daemon);
+            daemon->stop(2s);
         if (program_.idle)
             idle();
     }
@@ -343,13 +324,13 @@ private:
         std::this_thread::sleep_for(200ms);
         watch_.reset();
         const auto exec = clock_type::now();
-        const pid_t client = spawn(program_.command, line.path());
+        child_process client = spawn(program_.command, line.path());
         wait_for_content(exec + 30s);
         if (watch_.mapped_at())
             out_.mapped_ms.push_back(ms_between(exec, *watch_.mapped_at()));
         if (!watch_.content().empty())
             out_.content_ms.push_back(ms_between(exec, watch_.content().front()));
-        stop(client);
+        client.stop(2s);
         watch_.run_until(clock_type::now() + 300ms);
     }
 
@@ -360,13 +341,15 @@ private:
     }
 
     // One cycle of the capture a second at the line's pace.
-    void feed(pty_receiver& line, std::optional<pid_t> daemon, int seconds)
+    void feed(pty_receiver& line, std::optional<child_process>& daemon, int seconds)
     {
         watch_.reset();
-        const pid_t client = spawn(program_.command, line.path());
+        child_process client = spawn(program_.command, line.path());
         wait_for_content(clock_type::now() + 30s);
         watch_.run_until(clock_type::now() + 2s);
-        auto cpu = [&] { return cpu_seconds(client) + (daemon ? cpu_seconds(*daemon) : 0); };
+        auto cpu = [&] {
+            return cpu_seconds(client.pid()) + (daemon ? cpu_seconds(daemon->pid()) : 0);
+        };
         const double cpu_start = cpu();
         const auto start = clock_type::now();
         std::vector<clock_type::time_point> rmc_ends;
@@ -376,14 +359,14 @@ private:
         watch_.run_until(start + std::chrono::seconds(seconds));
         const double cpu_used = cpu() - cpu_start;
         out_.cpu_per_minute_s.push_back(cpu_used * 60 / seconds);
-        out_.anonymous_mib.push_back(anonymous_mib(client));
+        out_.anonymous_mib.push_back(anonymous_mib(client.pid()));
         for (std::size_t i = 0; i < rmc_ends.size(); ++i) {
             const auto shown = watch_.first_content_after(rmc_ends[i]);
             const auto next = start + std::chrono::seconds(i + 1);
             if (shown && *shown < next)
                 out_.latency_ms.push_back(ms_between(rmc_ends[i], *shown));
         }
-        stop(client);
+        client.stop(2s);
     }
 
     // Sends the bytes paced from the given moment on; returns when the last
@@ -403,18 +386,18 @@ private:
     void idle()
     {
         watch_.reset();
-        const pid_t client = spawn(program_.command, missing_port);
+        child_process client = spawn(program_.command, missing_port);
         wait_for_content(clock_type::now() + 30s);
         watch_.run_until(clock_type::now() + 1s);
-        const double cpu_start = cpu_seconds(client);
+        const double cpu_start = cpu_seconds(client.pid());
         const std::size_t frames_start = watch_.content().size();
         const auto start = clock_type::now();
         watch_.run_until(start + idle_measured);
         const double wall = std::chrono::duration<double>(clock_type::now() - start).count();
-        out_.idle_cores.push_back((cpu_seconds(client) - cpu_start) / wall);
+        out_.idle_cores.push_back((cpu_seconds(client.pid()) - cpu_start) / wall);
         out_.idle_frames.push_back(static_cast<double>(watch_.content().size() - frames_start) /
                                    wall);
-        stop(client);
+        client.stop(2s);
     }
 
     const program_spec& program_;

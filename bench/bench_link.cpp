@@ -1,58 +1,49 @@
 // The cost of one receiver poll with a sentence waiting (open, set up, read,
-// decode, close), the same through the GPS daemon, and of decoding one line
-// without the port.
+// decode, close), the same through the GPS daemon, of decoding one line
+// without the port, and how soon a network source gives up a connect when
+// told to stop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "gps.h"
+#include "loopback_server.h"
 #include "net/network_source.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 
 namespace {
 
-// A private port for the daemon, far from its own 2947.
-const char daemon_port[] = "47919";
-
 // The GPS daemon reading one line, as its replay harness gpsfake starts it
 // (in the foreground, reading from the start, never writing to the
 // receiver), until destroyed.
 class gps_daemon {
 public:
-    explicit gps_daemon(const std::string& line) : pid_(fork())
+    gps_daemon(const std::string& line, int port)
+        : process_(child_command({"gpsd", "-N", "-n", "-b", "-S", std::to_string(port), line})
+                       .set("PATH", path_with_sbin())
+                       .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                       .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
     {
-        if (pid_ == 0) {
-            const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
-                                     ":/usr/local/sbin:/usr/sbin:/sbin";
-            setenv("PATH", path.c_str(), 1);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", daemon_port, line.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
     ~gps_daemon()
     {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        process_.signal(SIGTERM);
+        process_.wait();
     }
     gps_daemon(const gps_daemon&) = delete;
     gps_daemon& operator=(const gps_daemon&) = delete;
 
 private:
-    pid_t pid_;
+    child_process process_;
 };
 
 const std::string sentence = worked_example + "\r\n";
@@ -90,8 +81,10 @@ void sentence_written_to_fix_through_the_daemon(benchmark::State& state)
 {
     pty_receiver receiver;
     chmod(receiver.path().c_str(), 0666);  // the daemon gives up root
-    gps_daemon daemon(receiver.path());
-    gps_device gps(gps_source{std::string("gpsd://127.0.0.1:") + daemon_port, 4800});
+    // A private port for the daemon.
+    const int port = free_loopback_port(socket_kind::stream);
+    gps_daemon daemon(receiver.path(), port);
+    gps_device gps(gps_source{"gpsd://127.0.0.1:" + std::to_string(port), 4800});
     // Until the daemon listens, has recognised the receiver and passes its
     // sentences, a sentence every 50 ms; then the sentences still on their
     // way are read away, until half a second passes without one.
@@ -138,6 +131,33 @@ void sentence_written_to_fix_on_the_line(benchmark::State& state)
         state.SkipWithError("the sentence was not decoded");
 }
 BENCHMARK(sentence_written_to_fix_on_the_line)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// From a stop request to the end of an open() that waits for a server whose
+// packets are lost: the network source's part in a shutdown.
+void stop_request_to_connect_given_up(benchmark::State& state)
+{
+    const stalled_port dropping;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        network_source source("tcp://" + dropping.address(), &stop);
+        std::chrono::steady_clock::time_point requested;
+        std::thread quit([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            requested = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const bool opened = source.open();
+        const auto given_up = std::chrono::steady_clock::now();
+        quit.join();
+        if (opened)
+            state.SkipWithError("the stalled port took the connection");
+        state.SetIterationTime(std::chrono::duration<double>(given_up - requested).count());
+    }
+}
+BENCHMARK(stop_request_to_connect_given_up)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void decode_line(benchmark::State& state)
 {

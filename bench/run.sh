@@ -16,7 +16,7 @@ source tools/packages.sh
 install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target fixwatch bench_latency >/dev/null
+cmake --build build-bench -j"$(nproc)" --target fixwatch bench_latency bench_answer >/dev/null
 
 capture=../shared/corpus/receivers/bu353s4.log
 # A port of its own, so that a daemon already running elsewhere is no
@@ -37,3 +37,11 @@ programs+=(--program xgps "exec xgps 127.0.0.1:$daemon_port" --daemon "$daemon" 
 programs+=(--program xgpsspeed "exec xgpsspeed --speedunits kmh --host 127.0.0.1 --port $daemon_port" --daemon "$daemon")
 
 build-bench/bench/bench_latency --capture "$capture" --rounds 3 --seconds 60 --starts 5 "${programs[@]}"
+
+# Whether the window answers while its source is silent, and its CPU use
+# with no receiver, silent UDP and a fix a second, for each build.
+answer_builds=("$PWD/build-bench/fixwatch")
+if (($# > 0)); then
+  answer_builds+=("$baseline/fixwatch")
+fi
+build-bench/bench/bench_answer "${answer_builds[@]}"

@@ -1,6 +1,6 @@
-# The Debian package: the programs, the window icon in the folder where the
-# desktop entry starts Fixwatch (it loads tern.ico from its working
-# directory), the menu icon in the hicolor theme, the AppStream metainfo, the
+# The Debian package: the programs, the window icon in the data folder
+# (Fixwatch finds tern.ico there, at ../share/fixwatch from its executable,
+# whatever folder it starts in), the menu icon in the hicolor theme, the AppStream metainfo, the
 # manual pages and the package's own documents with the receiver guide, which
 # --help and the manual page name by its installed path.
 set(CPACK_GENERATOR DEB)

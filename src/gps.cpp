@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#ifndef _WIN32
 #include "net/network_source.h"
-#endif
 
 namespace {
 
@@ -189,18 +187,25 @@ void gps_device::gps_update()
     decoded = false;
     if (source.port.empty())
         choose_candidate();
-#ifndef _WIN32
+    if (port_name != link.port_read) {
+        link.port_read = port_name;
+        receiver.restart();
+    }
     if (is_network_source(port_name))
         read_network();
-    else
-#endif
-    if (!port_name.empty() && !stopping())
+    else if (!port_name.empty() && !stopping())
         read_port();
     if (port_name.empty()) {
         source_label.clear();
         source_state = link.search_report.last_state();
     }
     derive();
+}
+
+void gps_device::count_cut_lines(std::uint64_t cut_so_far)
+{
+    for (; lines_cut < cut_so_far; ++lines_cut)
+        receiver.count_cut_line();
 }
 
 void gps_device::stop()
@@ -276,7 +281,7 @@ void gps_device::read_port()
     } else {
         pass_over_candidate();
     }
-    lines_cut += port->lines.dropped();
+    count_cut_lines(lines_cut + port->lines.dropped());
     port->close_port();
     delete port;
     port = nullptr;
@@ -327,7 +332,6 @@ gps_device::reading gps_device::read_sentences()
     return reading::silent;
 }
 
-#ifndef _WIN32
 void gps_device::read_network()
 {
     if (!link.network)
@@ -337,7 +341,7 @@ void gps_device::read_network()
         read_network_sentences();
     source_label = port_name;
     source_state = link.network->report().last_state();
-    lines_cut = link.network->lines_dropped();
+    count_cut_lines(link.network->lines_dropped());
 }
 
 // As from a serial port, but without a speed to find: each get() waits at
@@ -359,7 +363,6 @@ void gps_device::read_network_sentences()
         }
     }
 }
-#endif
 
 // The speed the search starts at goes without saying.
 void gps_device::keep_speed()
@@ -385,6 +388,7 @@ bool gps_device::try_next_speed()
 bool gps_device::decode_line(const std::string& line)
 {
     receiver.take_line(line, clock_type::now());
+    sentences.take_line(line);
     const std::vector<token> tokens = tokens_of(line);
     const rmc_address address = find_address(tokens);
     if (address.holder == tokens.end() || !checksum_holds(line, address.raw_position))

@@ -14,6 +14,7 @@
 
 #include "platform/port_report.h"
 #include "satellites.h"
+#include "sentence_log.h"
 #include "serial.h"
 
 class network_source;
@@ -45,6 +46,9 @@ struct receiver_link {
     std::size_t candidate = 0;
     // The candidate gave valid sentences: it is the receiver.
     bool found = false;
+    // The port the satellites and figures are of: another one starts them
+    // again.
+    std::string port_read;
     std::atomic<bool> stop_requested{false};
 
     receiver_link() = default;
@@ -119,6 +123,8 @@ public:
     // The satellites, the fix and the link's figures, from every line
     // decode_line() is given, on the thread that reads the receiver.
     receiver_status receiver;
+    // The last lines decode_line() was given, each with its verdict.
+    sentence_log sentences;
 
     // Reads the named port, finding the receiver's speed.
     gps_device(std::string port_name, std::string second_port_name);
@@ -147,6 +153,7 @@ private:
     void keep_speed();
     bool try_next_speed();
     bool stopping() const;
+    void count_cut_lines(std::uint64_t cut_so_far);
 };
 
 // The NMEA checksum of a sentence's body, the bytes between its '$' and its

@@ -7,6 +7,8 @@
 
 #include "layout.h"
 #include "platform/gl_api.h"
+#include "satellites_page.h"
+#include "sentences_page.h"
 
 namespace {
 
@@ -181,6 +183,21 @@ void gui::draw_layers()
     draw_readouts(tex, *gps);
     draw_logos(tex);
     glPopMatrix();
+}
+
+void gui::draw_page(std::chrono::steady_clock::time_point now)
+{
+    switch (shown) {
+    case window_page::dashboard:
+        draw_layers();
+        break;
+    case window_page::satellites:
+        draw_satellites_page(tex, *gps, now);
+        break;
+    case window_page::sentences:
+        draw_sentences_page(tex, *gps);
+        break;
+    }
 }
 
 marker_corner marker_position(const std::string& lon_degrees, const std::string& lon_minutes,

@@ -2,16 +2,20 @@
 // complete frame from the receiver's fields.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "gps.h"
+#include "pages.h"
 #include "textures.h"
 
 class gui {
 public:
     textures tex;
     gps_device* gps;
+    // The page the window shows.
+    window_page shown = window_page::dashboard;
 
     // Reads the receiver on COM5.
     gui();
@@ -24,6 +28,9 @@ public:
     // The frame's layers from the receiver's fields as they are, without
     // polling it.
     void draw_layers();
+    // The page shown, from the receiver's fields as they are; `now` for
+    // what counts up (the wait for the first fix).
+    void draw_page(std::chrono::steady_clock::time_point now);
 };
 
 // Lower-left corner of the target ring in screen units.

@@ -1,12 +1,17 @@
 #include "main.h"
 
+#include <chrono>
 #include <string>
 
 #include "gl_state.h"
 #include "layout.h"
-#include "licence.h"
+#include "pages.h"
+#include "platform/program_folders.h"
+#include "platform/status_bar.h"
 #include "receiver_thread.h"
 #include "source_options.h"
+#include "status_line.h"
+#include "usage_error.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
@@ -21,8 +26,9 @@ const char icon_file[] = "tern.ico";
 
 // A popup window with border and system menu; border and dialog frame
 // together give the caption bar with its close box. No sizing frame, no
-// minimise or maximise box, shown at once.
-const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_VISIBLE;
+// minimise or maximise box. It is shown once it has grown by its status
+// bar, which its frames leave alone.
+const DWORD window_style = WS_POPUPWINDOW | WS_DLGFRAME | WS_CLIPCHILDREN;
 const int window_x = 20;
 const int window_y = 20;
 const int window_width = layout::screen_width;
@@ -30,6 +36,8 @@ const int window_height = layout::screen_height;
 
 // Posted to the window by the reading thread when the receiver has changed.
 const UINT receiver_changed = WM_APP + 1;
+
+const char program_name[] = "fixwatch";
 
 // clang-format off
 const char usage[] =
@@ -74,6 +82,24 @@ const char usage[] =
     "port; the package installs it as /usr/share/doc/fixwatch/receivers.md,\n"
     "and on Windows it is receivers.txt beside fixwatch.exe\n"
     "(docs/receivers.md in the source).\n";
+
+// What the message box says to --help on Windows, where there is no console:
+// the same options, short enough for a box, in Windows' own terms.
+const char box_usage[] =
+    "usage: fixwatch [--port NAME] [--baud N]\n"
+    "       fixwatch --help | --version\n"
+    "\n"
+    "Shows what a GPS receiver reports on one dashboard.\n"
+    "\n"
+    "  --port NAME   the receiver's port, such as COM3;\n"
+    "                without it COM5\n"
+    "  --baud N      the receiver's speed: 4800, 9600, 19200,\n"
+    "                38400, 57600, 115200 or 230400; without it\n"
+    "                Fixwatch finds the speed\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "The receiver guide is receivers.txt beside fixwatch.exe.\n";
 // clang-format on
 
 const char about_caption[] = "About Fixwatch";
@@ -94,24 +120,54 @@ const char* const about_lines[] = {
 };
 // clang-format on
 
+command_line answered(command_line::request_kind request)
+{
+    return {request, gps_source{"", find_the_speed}, ""};
+}
+
 command_line refused(const std::string& complaint)
 {
     return {command_line::refuse, gps_source{"", find_the_speed}, complaint};
 }
 
+// The window icon: in the working folder, then in the program's own folders.
+HICON load_window_icon()
+{
+    std::vector<std::string> folders = {""};
+    for (const std::string& folder : program_data_folders())
+        folders.push_back(folder);
+    for (const std::string& folder : folders) {
+        const std::string path = folder + icon_file;
+        if (HANDLE icon = LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE))
+            return static_cast<HICON>(icon);
+    }
+    return nullptr;
+}
+
 // Messages after which the picture must be drawn again: the window was
-// uncovered or shown, or a menu command (the About box, say) ran.
+// uncovered or shown, a key (Tab turns the page) or a menu command (the
+// About box, say) was handled.
 bool calls_for_a_frame(UINT message)
 {
-    return message == WM_PAINT || message == WM_COMMAND;
+    return message == WM_PAINT || message == WM_COMMAND || message == WM_KEYDOWN;
 }
 
 void draw_frame(HDC hDC)
 {
     glClear(GL_COLOR_BUFFER_BIT);
     glClear(GL_DEPTH_BUFFER_BIT);
-    g->draw_layers();
+    g->draw_page(std::chrono::steady_clock::now());
     SwapBuffers(hDC);
+}
+
+// The screen space keeps its place above the status bar, which the window
+// grew by.
+void fit_screen_above(HWND hwnd, HWND status_bar)
+{
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    const int bar = status_bar_cover(status_bar);
+    glViewport(0, bar, client.right - client.left, client.bottom - client.top - bar);
 }
 
 // Answers --help, --version and a wrong command line where there is no
@@ -123,12 +179,11 @@ int answer_in_a_box(const command_line& command)
         return 0;
     }
     if (command.request == command_line::show_usage) {
-        MessageBoxA(nullptr, usage, window_title, MB_ICONINFORMATION);
+        MessageBoxA(nullptr, box_usage, window_title, MB_ICONINFORMATION);
         return 0;
     }
-    MessageBoxA(nullptr, (command.complaint + "\n\n" + usage).c_str(), window_title,
-                MB_ICONINFORMATION);
-    return 2;
+    MessageBoxA(nullptr, box_refusal_text(command).c_str(), window_title, MB_ICONERROR);
+    return usage_error_exit_code;
 }
 
 void show_about_box(HWND hwnd)
@@ -138,6 +193,9 @@ void show_about_box(HWND hwnd)
 
 void run_command(HWND hwnd, WPARAM wParam)
 {
+    window_page chosen = window_page::dashboard;
+    if (g && page_chosen_by(LOWORD(wParam), chosen))
+        g->shown = chosen;
     const std::string name = m.getCommand(LOWORD(wParam));
     if (name == "&File_Exit")
         PostQuitMessage(0);
@@ -149,15 +207,20 @@ void run_command(HWND hwnd, WPARAM wParam)
 
 command_line parse_command_line(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() == 1 && arguments[0] == "--help")
-        return {command_line::show_usage, gps_source{"", find_the_speed}, ""};
-    if (arguments.size() == 1 && arguments[0] == "--version")
-        return {command_line::show_version, gps_source{"", find_the_speed}, ""};
+    switch (first_answer_option(arguments)) {
+    case answer_option::help:
+        return answered(command_line::show_usage);
+    case answer_option::version:
+        return answered(command_line::show_version);
+    case answer_option::none:
+        break;
+    }
     gps_source source = default_source();
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (!is_source_option(arguments[i]))
             return refused("unexpected argument \"" + arguments[i] + "\"");
-        const std::string complaint = take_source_option(arguments, i, source);
+        const std::string complaint = take_source_option(arguments, i, given, source);
         if (!complaint.empty())
             return refused(complaint);
     }
@@ -207,9 +270,24 @@ std::string usage_text()
     return usage;
 }
 
+std::string box_usage_text()
+{
+    return box_usage;
+}
+
+std::string refusal_text(const command_line& command)
+{
+    return usage_error_text(program_name, command.complaint);
+}
+
+std::string box_refusal_text(const command_line& command)
+{
+    return command.complaint + "\n" + try_help_line(program_name);
+}
+
 std::string version_text()
 {
-    return std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
+    return version_text(program_name, FIXWATCH_VERSION);
 }
 
 std::string about_text()
@@ -235,6 +313,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE)
             PostQuitMessage(0);
+        if (wParam == VK_TAB && g)
+            g->shown = next_page(g->shown);
         return 0;
     case WM_COMMAND:
         run_command(hwnd, wParam);
@@ -277,7 +357,7 @@ void DisableOpenGL(HWND hwnd, HDC hDC, HGLRC hRC)
     ReleaseDC(hwnd, hDC);
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
 {
     const command_line command = parse_command_line(split_command_line(lpCmdLine ? lpCmdLine : ""));
     if (command.request != command_line::run)
@@ -285,10 +365,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 
     m.addMenuItem("&File", "Exit", false);
     m.addMenuItem("&Help", "About", false);
+    add_view_menu(m.hMenu, 1);
 
     WNDCLASSA window_class = {};
-    window_class.hIcon =
-        static_cast<HICON>(LoadImageA(nullptr, icon_file, IMAGE_ICON, 32, 32, LR_LOADFROMFILE));
+    window_class.hIcon = load_window_icon();
     window_class.style = CS_OWNDC;
     window_class.lpfnWndProc = WndProc;
     window_class.cbClsExtra = 0;
@@ -306,13 +386,19 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
 
     HDC hDC;
     HGLRC hRC;
+    // The window grows by the status bar before GL first meets its
+    // drawable, so that the context starts at the final size.
+    HWND status_bar = create_status_bar(hwnd);
+    ShowWindow(hwnd, show);
     EnableOpenGL(hwnd, &hDC, &hRC, command.source);
+    fit_screen_above(hwnd, status_bar);
 
     // The receiver is read on a thread of its own, which posts a message
     // when it has something new; the window draws the copy it takes then,
     // and otherwise waits for messages without drawing.
     receiver_thread reader(command.source, [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
     reader.latest(*g->gps);
+    show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
 
     MSG msg = {};
     bool frame_due = true;
@@ -322,6 +408,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int)
                 break;
             if (msg.message == receiver_changed) {
                 reader.latest(*g->gps);
+                show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
                 frame_due = true;
                 continue;
             }

@@ -31,8 +31,11 @@ struct command_line {
     std::string complaint;
 };
 
-// The program's arguments, without its name. Without --port the receiver is
-// the port named by FIXWATCH_COM5 where that is set, else the one found.
+// The program's arguments, without its name. --help and --version win
+// wherever they stand; each of --port and --baud may be given once, and a
+// --port that cannot name a source is refused. Without --port the receiver
+// is the port named by FIXWATCH_COM5 where that is set, else the one found.
+// A port is named by its device (port_device).
 command_line parse_command_line(const std::vector<std::string>& arguments);
 
 // The words of a command line as the system hands it to WinMain: separated
@@ -40,5 +43,12 @@ command_line parse_command_line(const std::vector<std::string>& arguments);
 std::vector<std::string> split_command_line(const std::string& text);
 std::string join_command_line(const std::vector<std::string>& arguments);
 
+// What --help shows on a terminal, and in a message box on Windows.
 std::string usage_text();
+std::string box_usage_text();
+// What a refused command line says: on standard error, the reason and where
+// to find the usage, each on a line of its own; in a message box the same
+// without the program's name.
+std::string refusal_text(const command_line& command);
+std::string box_refusal_text(const command_line& command);
 std::string version_text();

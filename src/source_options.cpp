@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "net/network_name.h"
+#include "platform/serial_api.h"
+
 namespace {
 
 const char com_prefix[] = "\\\\.\\COM";
@@ -39,12 +42,33 @@ bool is_receiver_speed(const std::string& text)
                      std::strtoul(text.c_str(), nullptr, 10)) != std::end(receiver_speeds);
 }
 
+// "4800, 9600, ... or 230400", slowest first.
+std::string speed_list()
+{
+    std::vector<unsigned long> speeds(std::begin(receiver_speeds), std::end(receiver_speeds));
+    std::sort(speeds.begin(), speeds.end());
+    std::string list;
+    for (unsigned long speed : speeds)
+        list += (list.empty() ? "" : speed == speeds.back() ? " or " : ", ") + std::to_string(speed);
+    return list;
+}
+
+// Why the value of a source option cannot be used, or "" when it can.
+std::string value_problem(const std::string& option, const std::string& value)
+{
+    if (option == "--baud")
+        return is_receiver_speed(value) ? ""
+                                        : "unsupported speed \"" + value + "\" (" + speed_list() + ")";
+    const std::string problem = source_name_problem(value);
+    return problem.empty() ? "" : "--port \"" + value + "\": " + problem;
+}
+
 }  // namespace
 
 gps_source default_source()
 {
     const char* mapped = std::getenv(com5_variable);
-    return {mapped && *mapped ? std::string(com_prefix) + "5" : "", find_the_speed};
+    return {mapped && *mapped ? port_device(std::string(com_prefix) + "5") : "", find_the_speed};
 }
 
 bool is_source_option(const std::string& argument)
@@ -53,18 +77,21 @@ bool is_source_option(const std::string& argument)
 }
 
 std::string take_source_option(const std::vector<std::string>& arguments, std::size_t& i,
-                               gps_source& source)
+                               std::vector<std::string>& given, gps_source& source)
 {
     const std::string& option = arguments[i];
-    const bool has_value = i + 1 < arguments.size();
-    if (option == "--port" && has_value && !arguments[i + 1].empty()) {
-        source.port = port_name_of(arguments[++i]);
-    } else if (option == "--baud" && has_value) {
-        if (!is_receiver_speed(arguments[++i]))
-            return "unsupported speed \"" + arguments[i] + "\"";
-        source.baud_rate = std::strtoul(arguments[i].c_str(), nullptr, 10);
-    } else {
+    if (i + 1 == arguments.size() || arguments[i + 1].empty())
         return option + " needs a value";
-    }
+    if (std::find(given.begin(), given.end(), option) != given.end())
+        return option + " is given more than once";
+    given.push_back(option);
+    const std::string& value = arguments[++i];
+    const std::string problem = value_problem(option, value);
+    if (!problem.empty())
+        return problem;
+    if (option == "--port")
+        source.port = port_device(port_name_of(value));
+    else
+        source.baud_rate = std::strtoul(value.c_str(), nullptr, 10);
     return "";
 }

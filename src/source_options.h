@@ -1,6 +1,6 @@
 // The options that name the receiver's source, --port NAME and --baud N, as
 // every program that reads a receiver takes them: the window and the console
-// check name a source the same way.
+// check name a source, and refuse one, the same way.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,16 @@
 
 // The source when no option names one: the port named by FIXWATCH_COM5
 // where that is set, else none (the receiver is looked for), at the speed
-// found.
+// found. A port is named by its device (port_device).
 gps_source default_source();
 
 // --port or --baud.
 bool is_source_option(const std::string& argument);
 
 // Takes the source option at arguments[i] and its value, the next argument,
-// into `source`, and leaves i at the value. Returns why it cannot, or ""
-// when it took them.
+// into `source`, and leaves i at the value. `given` holds the options taken
+// so far and gets this one. Returns why it cannot, or "" when it took them:
+// the value is missing, the option was given before, the speed is not one
+// a receiver uses, or the name can never be a source (source_name_problem).
 std::string take_source_option(const std::vector<std::string>& arguments, std::size_t& i,
-                               gps_source& source);
+                               std::vector<std::string>& given, gps_source& source);

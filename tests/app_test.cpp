@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gpsfake_process.h"
@@ -49,7 +50,7 @@ constexpr int marker_size = 32;
 // Menu titles on the bar, from the window's left edge; the bar is one line
 // of FLTK's default font.
 constexpr int file_title_x = 25;
-constexpr int help_title_x = 80;
+constexpr int help_title_x = 117;
 constexpr int menu_title_y = 12;
 
 box marker_box()
@@ -110,14 +111,16 @@ protected:
     }
 
     // Starts the program in a directory of its own, with or without the
-    // icon file beside it, and returns its window once it is on screen. The
-    // receiver is the feeder unless another port is given.
+    // icon file in it, and returns its window once it is on screen. The
+    // receiver is the feeder unless another port is given; the program is
+    // the build's, with the icon file beside it, unless another is given.
     window_box start(bool with_icon, const char* port = nullptr,
-                     const std::vector<std::string>& arguments = {})
+                     const std::vector<std::string>& arguments = {},
+                     const std::string& program = FIXWATCH_EXE)
     {
         if (with_icon)
             std::filesystem::copy_file(FIXWATCH_ICON, directory_ + "/tern.ico");
-        program_ = std::make_unique<running_program>(FIXWATCH_EXE, directory_,
+        program_ = std::make_unique<running_program>(program, directory_,
                                                      port ? port : feeder_.path(), arguments);
         window_box window = {};
         EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
@@ -147,6 +150,22 @@ protected:
 
     int exit_code() { return program_->exit_code(20s); }
     int exit_code_within(std::chrono::milliseconds limit) { return program_->exit_code(limit); }
+
+    // A copy of the program at `path` in the test's directory, with the icon
+    // file at `icon` there unless that is empty; returns the copy's path.
+    std::string copy_of_program(const std::string& path, const std::string& icon)
+    {
+        namespace fs = std::filesystem;
+        const fs::path copy = fs::path(directory_) / path;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(FIXWATCH_EXE, copy);
+        fs::permissions(copy, fs::perms::owner_all);
+        if (!icon.empty()) {
+            fs::create_directories((fs::path(directory_) / icon).parent_path());
+            fs::copy_file(FIXWATCH_ICON, fs::path(directory_) / icon);
+        }
+        return copy.string();
+    }
 
     // Whether the drawing area comes to show the reference frame: the
     // marker, the link caption and the frame as a whole.
@@ -227,7 +246,7 @@ TEST_F(Application, ShowsTheFixReadFromTheNetwork)
         while (!done && send_all(client, fed_sentence + "\r\n"))
             std::this_thread::sleep_for(50ms);
     });
-    const int udp_port = free_udp_port();
+    const int udp_port = free_loopback_port(socket_kind::datagram);
     std::thread sender([&] {
         while (!done) {
             send_datagram(udp_port, fed_sentence + "\r\n");
@@ -259,9 +278,30 @@ TEST_F(Application, OtherKeysDoNotQuit)
     EXPECT_EQ(exit_code(), 0);
 }
 
+// Started elsewhere than its icon's folder, the program finds the icon
+// beside itself (a build, an unpacked folder) or in the data folder of the
+// prefix it is installed in.
+TEST_F(Application, FindsItsIconBesideItselfOrInItsDataFolder)
+{
+    const std::vector<unsigned long> icon = icon_file_pixels();
+    const std::pair<const char*, const char*> layouts[] = {
+        {"unpacked/fixwatch", "unpacked/tern.ico"},
+        {"usr/bin/fixwatch", "usr/share/fixwatch/tern.ico"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.first);
+        const window_box window =
+            start(false, nullptr, {}, copy_of_program(layout.first, layout.second));
+        EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
+        EXPECT_EQ(display_->icon_pixels(window.id), icon);
+        press_key(window.id, "Escape");
+        EXPECT_EQ(exit_code(), 0);
+    }
+}
+
 TEST_F(Application, StartsWithoutItsIconAndFileExitByMouseQuits)
 {
-    const window_box window = start(false);
+    const window_box window = start(false, nullptr, {}, copy_of_program("bin/fixwatch", ""));
     EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{0, 0}));
     choose_only_item(window, file_title_x);
     EXPECT_EQ(exit_code(), 0);
@@ -328,7 +368,7 @@ TEST_F(Application, EscapeQuitsWhateverTheSourceDoes)
 {
     pty_receiver silent_line;
     garbage_source garbage;
-    const std::string udp_name = "udp://127.0.0.1:" + std::to_string(free_udp_port());
+    const std::string udp_name = "udp://127.0.0.1:" + std::to_string(free_loopback_port(socket_kind::datagram));
     struct {
         const char* what;
         std::string port;

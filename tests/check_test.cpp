@@ -51,6 +51,7 @@ TEST(Check, AnswersHelpAndVersionAnywhereAndRefusesAWrongCommandLineWithTheReaso
     const std::string usage =
         "usage: fixwatch-check [--port NAME] [--baud N] [--seconds S] [--json]\n";
     const std::string version = "fixwatch-check " FIXWATCH_VERSION "\n";
+    const std::string speeds = "(4800, 9600, 19200, 38400, 57600, 115200 or 230400)";
     const std::string seconds_needed = ": a whole number of seconds from 1 to 86400 is needed";
     const usage_case cases[] = {
         {{"--help"}, 0, usage, ""},
@@ -62,7 +63,22 @@ TEST(Check, AnswersHelpAndVersionAnywhereAndRefusesAWrongCommandLineWithTheReaso
         {{"COM5"}, 2, "", refused("unexpected argument \"COM5\"")},
         {{"--port"}, 2, "", refused("--port needs a value")},
         {{"--port", ""}, 2, "", refused("--port needs a value")},
-        {{"--baud", "4801"}, 2, "", refused("unsupported speed \"4801\"")},
+        {{"--baud", "4801"}, 2, "", refused("unsupported speed \"4801\" " + speeds)},
+        {{"--baud", ""}, 2, "", refused("--baud needs a value")},
+        // A name that can never be a source is refused as fixwatch refuses it.
+        {{"--port", "udp://:99999"},
+         2,
+         "",
+         refused("--port \"udp://:99999\": port 99999 is not in 1-65535 (udp://[HOST]:PORT)")},
+        {{"--port", "tcp://127.0.0.1"},
+         2,
+         "",
+         refused("--port \"tcp://127.0.0.1\": no port given (tcp://HOST:PORT)")},
+        {{"--port", "http://example"},
+         2,
+         "",
+         refused("--port \"http://example\": no source is named http:// "
+                 "(gpsd://, tcp:// and udp:// are)")},
         {{"--seconds"}, 2, "", refused("--seconds needs a value")},
         {{"--seconds", "0"}, 2, "", refused("--seconds \"0\"" + seconds_needed)},
         {{"--seconds", "ten"}, 2, "", refused("--seconds \"ten\"" + seconds_needed)},
@@ -82,7 +98,7 @@ TEST(Check, AnswersHelpAndVersionAnywhereAndRefusesAWrongCommandLineWithTheReaso
     for (const usage_case& c : cases) {
         std::vector<std::string> command = {check};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-        started_program program(command);
+        started_program program{child_command(command)};
         std::string what;
         for (const std::string& argument : c.arguments)
             what += " " + argument;
@@ -109,7 +125,7 @@ TEST(Check, SaysNoNmeaWithExitStatus3WhenNoSentenceComes)
         {missing, "cannot open"},
     };
     for (const silent_case& c : cases) {
-        started_program program({check, "--port", c.port, "--seconds", "1"});
+        started_program program{child_command({check, "--port", c.port, "--seconds", "1"})};
         EXPECT_EQ(program.exit_code(), 3) << c.port;
         const std::string report = program.out();
         EXPECT_TRUE(contains(report, "Receiver:      " + c.port + "\n")) << report;
@@ -130,7 +146,8 @@ TEST(Check, FindsNoFixDuringTheColdStartThenTheFixAndItsSatellites)
     // took to start.
     const std::string past_cold_start = std::to_string(cold_start_seconds + 2);
 
-    started_program cold({check, "--port", simulator.link(), "--seconds", cold_seconds});
+    started_program cold{
+        child_command({check, "--port", simulator.link(), "--seconds", cold_seconds})};
     EXPECT_EQ(cold.exit_code(), 1);
     const std::string cold_report = cold.out();
     EXPECT_TRUE(contains(cold_report, "Receiver:      " + simulator.link() + "\n")) << cold_report;
@@ -140,7 +157,8 @@ TEST(Check, FindsNoFixDuringTheColdStartThenTheFixAndItsSatellites)
     EXPECT_TRUE(contains(cold_report, "Time to fix:   none yet, waited")) << cold_report;
     EXPECT_TRUE(contains(cold_report, "Verdict:       NMEA arrives, but no fix\n")) << cold_report;
 
-    started_program fixed({check, "--port", simulator.link(), "--seconds", past_cold_start});
+    started_program fixed{
+        child_command({check, "--port", simulator.link(), "--seconds", past_cold_start})};
     EXPECT_EQ(fixed.exit_code(), 0);
     const std::string report = fixed.out();
     for (const char* line : {"Fix:           3D, quality GPS\n", "valid (status A)",
@@ -157,8 +175,8 @@ TEST(Check, FindsNoFixDuringTheColdStartThenTheFixAndItsSatellites)
 TEST(Check, PrintsOneJsonObjectPerPositionSentence)
 {
     simulator_process simulator({});
-    started_program program({check, "--port", simulator.link(), "--seconds",
-                             std::to_string(cold_start_seconds + 4), "--json"});
+    started_program program{child_command({check, "--port", simulator.link(), "--seconds",
+                                           std::to_string(cold_start_seconds + 4), "--json"})};
     EXPECT_EQ(program.exit_code(), 0);
     const std::vector<std::string> lines = lines_of(program.out());
     ASSERT_FALSE(lines.empty());

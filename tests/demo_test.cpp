@@ -1,6 +1,5 @@
 // Fixwatch fed by the simulated receiver on a private X server: the voyage
 // moves the readouts, and the faults of a real link neither stop nor hang it.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -95,11 +94,7 @@ protected:
         return eventually([&] { return link() == tint; }, limit);
     }
 
-    bool still_running()
-    {
-        int status = 0;
-        return waitpid(program_->pid(), &status, WNOHANG) == 0;
-    }
+    bool still_running() { return program_->running(); }
 
     void quit_with_escape()
     {

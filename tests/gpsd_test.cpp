@@ -79,7 +79,7 @@ TEST(Daemon, PassesTheCapturesSentencesAndNoReportsOfItsOwn)
     gpsfake_process daemon({first_capture});
     const std::string name = "gpsd://" + daemon.address();
     stderr_capture errors;
-    network_source source(name);
+    network_source source(name, nullptr);
     ASSERT_TRUE(source.open());
     const std::vector<std::string> sentences = read_sentences(source, 40);
     EXPECT_EQ(sentences.size(), 40u);
@@ -151,7 +151,8 @@ TEST(Daemon, ReceiverWithoutTheDaemonIsNotConnectedAndKeepsItsFix)
 }
 
 // Two receivers behind one daemon: a device path after the port reads one
-// of them only, and a path the daemon does not know gets its error said.
+// of them only, and a path the daemon does not know fails to open, with the
+// daemon's error said.
 TEST(Daemon, DevicePathPicksOneReceiverOfSeveral)
 {
     gpsfake_process daemon({first_capture, second_capture});
@@ -161,7 +162,7 @@ TEST(Daemon, DevicePathPicksOneReceiverOfSeveral)
                                 second = sentences_of(second_capture);
     std::set<std::string> captures_read;
     for (const std::string& device : devices) {
-        network_source source("gpsd://" + daemon.address() + device);
+        network_source source("gpsd://" + daemon.address() + device, nullptr);
         ASSERT_TRUE(source.open());
         const std::vector<std::string> sentences = read_sentences(source, 20);
         ASSERT_EQ(sentences.size(), 20u) << device;
@@ -174,13 +175,12 @@ TEST(Daemon, DevicePathPicksOneReceiverOfSeveral)
 
     const std::string unknown = "gpsd://" + daemon.address() + "/dev/fixwatch-none";
     stderr_capture errors;
-    network_source source(unknown);
-    ASSERT_TRUE(source.open());
-    EXPECT_EQ(source.get(), "");
+    network_source source(unknown, nullptr);
+    EXPECT_FALSE(source.open());
+    EXPECT_FALSE(source.open());
     EXPECT_EQ(errors.lines(),
-              (std::vector<std::string>{
-                  said(unknown, "connected"),
-                  said(unknown, "the daemon says: No such device as /dev/fixwatch-none")}));
+              std::vector<std::string>{said(
+                  unknown, "cannot open: the daemon says: No such device as /dev/fixwatch-none")});
 }
 
 TEST(Daemon, NotRunningIsSaidOnce)
@@ -188,7 +188,7 @@ TEST(Daemon, NotRunningIsSaidOnce)
     const refusing_port nothing_there;
     const std::string name = "gpsd://" + nothing_there.address();
     stderr_capture errors;
-    network_source source(name);
+    network_source source(name, nullptr);
     EXPECT_FALSE(source.open());
     EXPECT_FALSE(source.open());
     EXPECT_EQ(errors.lines(), std::vector<std::string>{said(
@@ -200,13 +200,18 @@ TEST(Daemon, StoppingMidStreamIsSaidAndLeavesTheSourceClosed)
     gpsfake_process daemon({first_capture});
     const std::string name = "gpsd://" + daemon.address();
     stderr_capture errors;
-    network_source source(name);
+    network_source source(name, nullptr);
     ASSERT_TRUE(source.open());
     ASSERT_EQ(read_sentences(source, 5).size(), 5u);
     daemon.stop();
     for (int read = 0; read < 100 && !source.get().empty(); ++read) {
     }
     EXPECT_FALSE(source.open());
+    const std::string refused = "cannot connect: refused (no GPS daemon listens there)";
+    for (int attempt = 0; attempt < 100 && source.report().last_state() != refused; ++attempt) {
+        EXPECT_FALSE(source.open());
+        std::this_thread::sleep_for(50ms);
+    }
     EXPECT_EQ(errors.lines(),
               (std::vector<std::string>{
                   said(name, "connected"), said(name, "lost: the server closed the connection"),

@@ -4,35 +4,19 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
+#include "loopback_server.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP port on the loopback interface that is free now.
-int free_tcp_port()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        throw std::runtime_error("cannot find a free port");
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 int connect_to(int port)
 {
@@ -84,45 +68,30 @@ gpsfake_process::gpsfake_process(const std::vector<std::string>& captures,
 {
     // A port found free may be taken by another test before the daemon
     // binds it; the daemon then ends, and another port is tried.
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (start(captures, cycle_seconds))
-            return;
-    throw std::runtime_error("gpsfake did not start its daemon");
+    on_a_free_port(socket_kind::stream, [&](int port) { return start(port, captures, cycle_seconds); });
 }
 
-bool gpsfake_process::start(const std::vector<std::string>& captures,
+bool gpsfake_process::start(int port, const std::vector<std::string>& captures,
                             const std::string& cycle_seconds)
 {
-    port_ = free_tcp_port();
+    port_ = port;
     // -n: the daemon reads its devices from the start, as one started at
     // boot does, not only while a client watches.
     std::vector<std::string> arguments = {
         "gpsfake", "-n", "-q", "-P", std::to_string(port_), "-c", cycle_seconds};
     arguments.insert(arguments.end(), captures.begin(), captures.end());
-    group_ = fork();
-    if (group_ == 0) {
-        setpgid(0, 0);
-        // The daemon lives in sbin, which a plain user's PATH may lack; its
-        // complaint about the missing system bus is noise here.
-        const std::string path = std::string(std::getenv("PATH") ? std::getenv("PATH") : "") +
-                                 ":/usr/local/sbin:/usr/sbin:/sbin";
-        setenv("PATH", path.c_str(), 1);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    setpgid(group_, group_);
+    // The daemon lives in sbin; its complaint about the missing system bus
+    // is noise here.
+    harness_ = child_process(child_command(arguments)
+                                 .set("PATH", path_with_sbin())
+                                 .redirect(STDIN_FILENO, "/dev/null", O_RDONLY)
+                                 .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                                 .redirect(STDERR_FILENO, "/dev/null", O_WRONLY)
+                                 .in_own_group());
     // Ready once the daemon answers with every capture's device.
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (devices().size() < captures.size()) {
-        if (std::chrono::steady_clock::now() > limit || waitpid(group_, nullptr, WNOHANG) != 0) {
+        if (std::chrono::steady_clock::now() > limit || !harness_.running()) {
             stop();
             return false;
         }
@@ -147,13 +116,7 @@ std::vector<std::string> gpsfake_process::devices() const
 // when it has not ended within a few seconds.
 void gpsfake_process::stop()
 {
-    if (group_ <= 0)
-        return;
-    kill(-group_, SIGTERM);
-    const auto limit = std::chrono::steady_clock::now() + 3s;
-    while (waitpid(group_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(20ms);
-    kill(-group_, SIGKILL);
-    waitpid(group_, nullptr, 0);
-    group_ = -1;
+    if (harness_.pid() > 0)
+        harness_.stop(3s);
+    harness_ = child_process();
 }

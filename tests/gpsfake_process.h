@@ -4,10 +4,10 @@
 // their own, which the destructor (or stop()) ends.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 class gpsfake_process {
 public:
@@ -29,8 +29,8 @@ public:
     void stop();
 
 private:
-    bool start(const std::vector<std::string>& captures, const std::string& cycle_seconds);
+    bool start(int port, const std::vector<std::string>& captures, const std::string& cycle_seconds);
 
     int port_ = -1;
-    pid_t group_ = -1;
+    child_process harness_;
 };

@@ -1,13 +1,18 @@
 // The network sources from the receiver's side: the line splitter that all
 // of them share, the names they go by, and real loopback servers and
-// datagrams that send captures, refuse, drop, flood or stall.
+// datagrams that send captures, refuse, drop, flood, stall or stay silent,
+// with a stand-in for the resolver where a name must stand for chosen
+// loopback addresses or never answer.
 #include "line_splitter.h"
 #include "net/network_name.h"
 #include "net/network_source.h"
 
 #include <atomic>
-
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +41,17 @@ const auto hang_bound = 5s;
 
 std::string said(const std::string& port, const std::string& state)
 {
-    return "net_tests: " + port + ": " + state;
+    return port + ": " + state;
+}
+
+// The lines said on standard error, without the program's name in front,
+// which is the test's own on one system and the program's on the other.
+std::vector<std::string> states_said(stderr_capture& errors)
+{
+    std::vector<std::string> states;
+    for (const std::string& line : errors.lines())
+        states.push_back(line.substr(line.find(": ") + 2));
+    return states;
 }
 
 // The capture's byte stream without its '#' header lines.
@@ -144,8 +159,8 @@ TEST(NetworkName, PartsDefaultsAndMistakes)
         // A name that cannot be used: only why is checked.
         {"tcp://plotter", tcp, "", "", "", "no port given (tcp://HOST:PORT)"},
         {"tcp://:10110", tcp, "", "", "", "no host given (tcp://HOST:PORT)"},
-        {"udp://:70000", udp, "", "", "", "not a port number (udp://[HOST]:PORT)"},
-        {"gpsd://host:x", gpsd, "", "", "", "not a port number (gpsd://HOST[:PORT][/DEVICE])"},
+        {"udp://:70000", udp, "", "", "", "port 70000 is not in 1-65535 (udp://[HOST]:PORT)"},
+        {"gpsd://host:x", gpsd, "", "", "", "\"x\" is not a port number (gpsd://HOST[:PORT][/DEVICE])"},
         {"tcp://[::1:10110", tcp, "", "", "", "the host's brackets do not close (tcp://HOST:PORT)"},
     };
     for (const name_case& test : cases) {
@@ -163,6 +178,7 @@ TEST(NetworkName, PartsDefaultsAndMistakes)
         EXPECT_FALSE(is_network_source(device)) << device;
 }
 
+
 // Takes lines until `count` have come or a get() brings none.
 std::vector<std::string> take_lines(network_source& source, std::size_t count)
 {
@@ -176,21 +192,127 @@ std::vector<std::string> take_lines(network_source& source, std::size_t count)
     return lines;
 }
 
+// Tries to open the source, as the reader does at each update, until it is
+// open or `limit` has passed.
+bool open_within(network_source& source, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!source.open()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Tries to open the source until `done` holds, or `limit` has passed;
+// whether it came to hold.
+bool tries_until(network_source& source, const std::function<bool()>& done,
+                 std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        source.open();
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+bool tries_until_said(network_source& source, const std::string& state,
+                      std::chrono::seconds limit)
+{
+    return tries_until(source, [&] { return source.report().last_state() == state; }, limit);
+}
+
+// A stand-in for the resolver: whatever the name, the addresses of the
+// loopback `ports` in this order. It counts its lookups.
+struct loopback_lookup {
+    std::vector<int> ports;
+    std::shared_ptr<std::atomic<int>> count = std::make_shared<std::atomic<int>>(0);
+
+    address_lookup operator()(const std::string&, const std::string&, socket_kind kind) const
+    {
+        ++*count;
+        address_lookup found;
+        for (const int port : ports) {
+            const address_lookup one = look_up("127.0.0.1", std::to_string(port), kind);
+            found.addresses.insert(found.addresses.end(), one.addresses.begin(),
+                                   one.addresses.end());
+        }
+        return found;
+    }
+};
+
+// Any name will do for the stand-in; this one the system could not find.
+const char stand_in_name[] = "tcp://plotter.fixwatch.invalid:10110";
+
+// A resolver that does not answer until the test lets it; it says when it
+// has been asked.
+struct hanging_lookup {
+    struct gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool asked = false;
+        bool released = false;
+    };
+    std::shared_ptr<gate> state = std::make_shared<gate>();
+
+    address_lookup operator()(const std::string&, const std::string&, socket_kind) const
+    {
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->asked = true;
+        state->changed.notify_all();
+        state->changed.wait(hold, [this] { return state->released; });
+        return {{}, "no such host"};
+    }
+    void wait_until_asked() const
+    {
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->changed.wait(hold, [this] { return state->asked; });
+    }
+    bool asked() const
+    {
+        const std::lock_guard<std::mutex> hold(state->lock);
+        return state->asked;
+    }
+    void release() const
+    {
+        const std::lock_guard<std::mutex> hold(state->lock);
+        state->released = true;
+        state->changed.notify_all();
+    }
+};
+
 TEST(TcpSource, ReadsACaptureThenTellsTheServerClosed)
 {
     const std::string stream = capture_stream("bu353s4.log");
     loopback_server server([&](int client) { send_all(client, stream); });
     const std::string name = "tcp://" + server.address();
     stderr_capture errors;
-    network_source source(name);
+    network_source source(name, nullptr);
     ASSERT_TRUE(source.open());
     const std::vector<std::string> expected = lines_of(stream);
     EXPECT_EQ(take_lines(source, expected.size()), expected);
     EXPECT_EQ(source.get(), "");
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
                                   said(name, "connected"),
                                   said(name, "lost: the server closed the connection"),
                               }));
+    EXPECT_EQ(source.lines_dropped(), 0u);
+}
+
+// A sentence without a checksum is valid, so only its line feed tells that
+// it came whole: a fragment and a closed connection give no line.
+TEST(TcpSource, AFragmentBeforeTheServerClosesIsDroppedAndCounted)
+{
+    loopback_server server([](int client) { send_all(client, "$GPRMC,235959.000,A,5130.1"); });
+    network_source source("tcp://" + server.address(), nullptr);
+    ASSERT_TRUE(source.open());
+    for (int call = 0; call < 10 && source.open(); ++call)
+        EXPECT_EQ(source.get(), "");
+    EXPECT_EQ(source.lines_dropped(), 1u);
 }
 
 TEST(TcpSource, RefusedOrNoSuchHostIsSaidOnce)
@@ -208,25 +330,18 @@ TEST(TcpSource, RefusedOrNoSuchHostIsSaidOnce)
     };
     for (const auto& test : cases) {
         stderr_capture errors;
-        network_source source(test.name);
+        network_source source(test.name, nullptr);
         EXPECT_FALSE(source.open()) << test.name;
         EXPECT_EQ(source.get(), "") << test.name;
         EXPECT_FALSE(source.open()) << test.name;
-        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(test.name, test.state)});
+        EXPECT_EQ(states_said(errors), std::vector<std::string>{said(test.name, test.state)});
+        EXPECT_EQ(source.report().last_state(), test.state);
     }
 }
 
-bool open_within(network_source& source, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!source.open()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
+// After the server has gone the source waits a second before it tries
+// again, then twice as long after each failure; the server back, it reads
+// again.
 TEST(TcpSource, ReadsAgainWhenTheServerComesBack)
 {
     const auto send_fix = [](int client) { send_all(client, std::string(fix_sentence) + "\r\n"); };
@@ -234,22 +349,102 @@ TEST(TcpSource, ReadsAgainWhenTheServerComesBack)
     const int port = server->port();
     const std::string name = "tcp://" + server->address();
     stderr_capture errors;
-    network_source source(name);
+    network_source source(name, nullptr);
     ASSERT_TRUE(source.open());
     EXPECT_EQ(source.get(), fix_line);
-    EXPECT_EQ(source.get(), "");
     server.reset();
+    EXPECT_EQ(source.get(), "");
     EXPECT_FALSE(source.open());
+    ASSERT_TRUE(tries_until_said(source, "cannot connect: refused", 10s));
 
     server = std::make_unique<loopback_server>(send_fix, port);
     ASSERT_TRUE(open_within(source, 10s));
     EXPECT_EQ(source.get(), fix_line);
-    EXPECT_EQ(errors.lines(), (std::vector<std::string>{
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
                                   said(name, "connected"),
                                   said(name, "lost: the server closed the connection"),
                                   said(name, "cannot connect: refused"),
                                   said(name, "connected"),
                               }));
+}
+
+// A name for two addresses whose first drops every packet: after its own
+// time-out, the second one serves.
+TEST(TcpSource, AnAddressThatDropsPacketsIsPassedForTheNext)
+{
+    const stalled_port dropping;
+    loopback_server server([](int client) {
+        if (send_all(client, std::string(fix_sentence) + "\r\n"))
+            wait_for_close(client);
+    });
+    const loopback_lookup lookup{{dropping.port(), server.port()}};
+    stderr_capture errors;
+    network_source source(stand_in_name, nullptr, lookup);
+    ASSERT_TRUE(source.open());
+    EXPECT_EQ(source.get(), fix_line);
+    EXPECT_EQ(states_said(errors), std::vector<std::string>{said(stand_in_name, "connected")});
+}
+
+// The addresses found are kept: the source connects again without a new
+// lookup, and looks the name up again only once none of them answers.
+TEST(TcpSource, ReconnectsWithoutLookingTheNameUpAgainUntilNoAddressAnswers)
+{
+    auto server = std::make_unique<loopback_server>(
+        [](int client) { send_all(client, std::string(fix_sentence) + "\r\n"); });
+    const loopback_lookup lookup{{server->port()}};
+    network_source source(stand_in_name, nullptr, lookup);
+    for (int connection = 0; connection < 2; ++connection) {
+        ASSERT_TRUE(open_within(source, 10s)) << connection;
+        EXPECT_EQ(source.get(), fix_line) << connection;
+        EXPECT_EQ(source.get(), "") << connection;
+        EXPECT_FALSE(source.open()) << connection;
+    }
+    EXPECT_EQ(*lookup.count, 1);
+    server.reset();
+    ASSERT_TRUE(tries_until_said(source, "cannot connect: refused", 10s));
+    EXPECT_EQ(*lookup.count, 1);
+    EXPECT_TRUE(tries_until(source, [&] { return *lookup.count == 2; }, 10s));
+}
+
+// Sets `stop` from another thread once `ready` holds and a little more time
+// has passed, as the window does when the user quits.
+class stopper {
+public:
+    stopper(std::atomic<bool>& stop, std::function<void()> ready)
+        : thread_([&stop, ready] {
+              ready();
+              std::this_thread::sleep_for(200ms);
+              stop = true;
+          })
+    {
+    }
+    ~stopper() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// A stop request ends a lookup that does not answer and a connection that
+// hangs: open() gives up, says nothing, and leaves the lookup to finish
+// alone.
+TEST(NetworkSource, AStopRequestEndsAHangingLookupOrConnect)
+{
+    const hanging_lookup resolver;
+    {
+        std::atomic<bool> stop{false};
+        network_source source(stand_in_name, &stop, resolver);
+        const stopper quit(stop, [&] { resolver.wait_until_asked(); });
+        EXPECT_FALSE(source.open());
+        EXPECT_EQ(source.report().last_state(), "");
+    }
+    resolver.release();
+
+    const stalled_port dropping;
+    std::atomic<bool> stop{false};
+    network_source source("tcp://" + dropping.address(), &stop);
+    const stopper quit(stop, [] {});
+    EXPECT_FALSE(source.open());
+    EXPECT_EQ(source.report().last_state(), "");
 }
 
 TEST(TcpSource, AMegabyteLineIsDroppedAndTheNextSentenceComesThrough)
@@ -259,7 +454,7 @@ TEST(TcpSource, AMegabyteLineIsDroppedAndTheNextSentenceComesThrough)
             send_all(client, "\r\n" + std::string(fix_sentence) + "\r\n"))
             wait_for_close(client);
     });
-    network_source source("tcp://" + server.address());
+    network_source source("tcp://" + server.address(), nullptr);
     ASSERT_TRUE(source.open());
     std::vector<std::string> lines;
     for (int call = 0; call < 40 && (lines.empty() || lines.back() != fix_line); ++call) {
@@ -267,7 +462,7 @@ TEST(TcpSource, AMegabyteLineIsDroppedAndTheNextSentenceComesThrough)
         if (!line.empty())
             lines.push_back(line);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{fix_line}));
+    EXPECT_EQ(lines, std::vector<std::string>{fix_line});
     EXPECT_EQ(source.lines_dropped(), 1u);
 }
 
@@ -291,7 +486,7 @@ TEST(TcpSource, SilentOrTricklingServerHoldsAGetNoLongerThanASilentPort)
     };
     for (const auto& test : cases) {
         loopback_server server(test.serve);
-        network_source source("tcp://" + server.address());
+        network_source source("tcp://" + server.address(), nullptr);
         ASSERT_TRUE(source.open()) << test.what;
         for (int call = 0; call < 3; ++call) {
             const auto start = std::chrono::steady_clock::now();
@@ -299,27 +494,73 @@ TEST(TcpSource, SilentOrTricklingServerHoldsAGetNoLongerThanASilentPort)
             EXPECT_LT(std::chrono::steady_clock::now() - start, hang_bound) << test.what;
         }
         EXPECT_TRUE(source.open()) << test.what;
+        EXPECT_TRUE(source.receiving()) << test.what;
     }
+}
+
+// A UDP source on a port free a moment ago, open; none when every port
+// tried was taken meanwhile.
+std::unique_ptr<network_source> listening_source(const std::string& host, int& port)
+{
+    std::unique_ptr<network_source> source;
+    port = on_a_free_port(socket_kind::datagram, [&](int free_port) {
+        source.reset(new network_source("udp://" + host + ":" + std::to_string(free_port), nullptr));
+        return source->open();
+    });
+    return source;
 }
 
 TEST(UdpSource, DatagramsOfSeveralSentencesOnTheLoopbackOrEveryAddress)
 {
-    const int port = free_udp_port();
     for (const std::string host : {"127.0.0.1", ""}) {
-        const std::string name = "udp://" + host + ":" + std::to_string(port);
         stderr_capture errors;
-        network_source source(name);
-        ASSERT_TRUE(source.open()) << name;
+        int port = 0;
+        const auto source = listening_source(host, port);
+        const std::string name = "udp://" + host + ":" + std::to_string(port);
         send_datagram(port, "$GPGGA,1\r\n$GPGSA,2\r\n" + std::string(fix_sentence) + "\r\n");
         send_datagram(port, "$GPRMC,without a line feed");
-        EXPECT_EQ(take_lines(source, 4),
+        EXPECT_EQ(take_lines(*source, 4),
                   (std::vector<std::string>{"$GPGGA,1\r", "$GPGSA,2\r", fix_line,
                                             "$GPRMC,without a line feed"}))
             << name;
-        EXPECT_EQ(source.get(), "") << name;
-        source.close();
-        EXPECT_EQ(errors.lines(), std::vector<std::string>{said(name, "listening")});
+        EXPECT_EQ(source->get(), "") << name;
+        source->close();
+        EXPECT_EQ(states_said(errors), std::vector<std::string>{said(name, "listening")});
     }
+}
+
+// Listening on every address hears senders of both families.
+TEST(UdpSource, HearsIpv6AndIpv4SendersOnEveryAddress)
+{
+    int port = 0;
+    const auto source = listening_source("", port);
+    for (const char* sender : {"::1", "127.0.0.1"}) {
+        send_datagram(port, std::string(fix_sentence) + "\r\n", sender);
+        EXPECT_EQ(source->get(), fix_line) << sender;
+    }
+}
+
+// Nothing for 5 s: the source is not receiving, and says so; the next
+// datagram makes it receive again.
+TEST(UdpSource, SilenceOfFiveSecondsIsNotReceivingUntilTheNextLine)
+{
+    stderr_capture errors;
+    int port = 0;
+    const auto source = listening_source("", port);
+    const std::string name = "udp://:" + std::to_string(port);
+    EXPECT_TRUE(source->receiving());
+    for (int call = 0; call < 40 && source->receiving(); ++call)
+        EXPECT_EQ(source->get(), "");
+    EXPECT_FALSE(source->receiving());
+    EXPECT_TRUE(source->open());
+    send_datagram(port, std::string(fix_sentence) + "\r\n");
+    EXPECT_EQ(source->get(), fix_line);
+    EXPECT_TRUE(source->receiving());
+    EXPECT_EQ(states_said(errors), (std::vector<std::string>{
+                                  said(name, "listening"),
+                                  said(name, "nothing received for 5 s"),
+                                  said(name, "receiving again"),
+                              }));
 }
 
 // The receiver made from a network name, as the program makes it from
@@ -342,7 +583,7 @@ TEST(NetworkReceiver, ShowsTheFixSentOverTcpAndUdpAndNotConnectedWhenRefused)
 
     // Datagrams sent before the receiver listens are lost: they go on until
     // one is read.
-    const int port = free_udp_port();
+    const int port = free_loopback_port(socket_kind::datagram);
     gps_device over_udp(gps_source{"udp://:" + std::to_string(port), find_the_speed});
     std::atomic<bool> done{false};
     std::thread sender([&] {

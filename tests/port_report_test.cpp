@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "gpsfake_process.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -48,21 +48,18 @@ public:
         int commands[2], answers[2];
         if (!log_ || pipe2(commands, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot set up the polling process");
-        std::string program = PORT_POLLER;
-        std::string user_id = std::to_string(user);
-        char* argv[] = {program.data(), user == 0 ? nullptr : user_id.data(), nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(commands[0], STDIN_FILENO);
-            dup2(answers[1], STDOUT_FILENO);
-            dup2(fileno(log_), STDERR_FILENO);
-            if (device.empty())
-                unsetenv("FIXWATCH_COM5");
-            else
-                setenv("FIXWATCH_COM5", device.c_str(), 1);
-            execv(argv[0], argv);
-            _exit(127);
-        }
+        // The poller gives up root for the user itself, after exec.
+        std::vector<std::string> arguments = {PORT_POLLER};
+        if (user != 0)
+            arguments.push_back(std::to_string(user));
+        child_command poller(arguments);
+        if (device.empty())
+            poller.unset("FIXWATCH_COM5");
+        else
+            poller.set("FIXWATCH_COM5", device);
+        process_ = child_process(poller.redirect(STDIN_FILENO, commands[0])
+                                     .redirect(STDOUT_FILENO, answers[1])
+                                     .redirect(STDERR_FILENO, fileno(log_)));
         close(commands[0]);
         close(answers[1]);
         commands_ = commands[1];
@@ -70,7 +67,7 @@ public:
     }
     ~polling_process()
     {
-        if (pid_ > 0)
+        if (process_.pid() > 0)
             lines();
         std::fclose(log_);
     }
@@ -101,8 +98,8 @@ public:
     {
         close(commands_);
         close(answers_);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        process_.wait();
+        process_ = child_process();
         std::vector<std::string> lines;
         std::rewind(log_);
         char text[512];
@@ -121,7 +118,7 @@ private:
     {
         std::error_code error;
         const fs::path target = fs::canonical(path, error);
-        const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+        const fs::path fds = "/proc/" + std::to_string(process_.pid()) + "/fd";
         for (const fs::directory_entry& fd : fs::directory_iterator(fds, error))
             if (fs::read_symlink(fd.path(), error) == target)
                 return true;
@@ -132,7 +129,7 @@ private:
     // wait for the receiver's next byte.
     bool sleeping() const
     {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::ifstream stat("/proc/" + std::to_string(process_.pid()) + "/stat");
         std::string text;
         std::getline(stat, text);
         const std::string::size_type name_end = text.rfind(')');
@@ -140,7 +137,7 @@ private:
     }
 
     std::FILE* log_;
-    pid_t pid_;
+    child_process process_;
     int commands_ = -1;
     int answers_ = -1;
 };
@@ -162,8 +159,8 @@ std::string said(const std::string& text)
     return "port_poller: " + text;
 }
 
-// The port as the report names it: its device, chosen by the variable.
-std::string named(const std::string& device)
+// The one name of a device that FIXWATCH_COM5 names, which says so.
+std::string from_com5(const std::string& device)
 {
     return device + " (from FIXWATCH_COM5)";
 }
@@ -197,7 +194,7 @@ struct unusable_device {
     const char* state;
 };
 
-TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
+TEST(PortReport, SaysWhyTheDeviceCannotBeUsedOnce)
 {
     const scratch_directory scratch;
     fs::create_directory(scratch / "directory");
@@ -211,12 +208,15 @@ TEST(PortReport, NamesTheDeviceOnceAndWhyItCannotBeUsedOnce)
     for (const unusable_device& device : devices) {
         polling_process poller(device.path);
         poller.frames(3);
-        const std::vector<std::string> expected = {said(named(device.path) + ": " + device.state)};
+        const std::vector<std::string> expected = {
+            said(from_com5(device.path) + ": " + device.state)};
         EXPECT_EQ(poller.lines(), expected) << device.what;
     }
 }
 
-TEST(PortReport, ComNameWithoutItsVariableIsNamedAsItsDevice)
+// COM5 without FIXWATCH_COM5 is the first serial port's device, named by
+// its path alone.
+TEST(PortReport, DefaultDeviceIsNamedByItsPath)
 {
     polling_process poller("");
     poller.frames(2);
@@ -244,7 +244,8 @@ TEST(PortReport, PortHeldByAnotherProgramIsNamed)
     polling_process poller(receiver.path());
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{said(named(receiver.path()) + ": " + held_by_this_test())}));
+              (std::vector<std::string>{
+                  said(from_com5(receiver.path()) + ": " + held_by_this_test())}));
 }
 
 // A tty that another program has put in exclusive mode, as the GPS daemon
@@ -273,7 +274,7 @@ TEST(PortReport, TtyInExclusiveModeIsLeftAloneByRootAndUsersAlike)
         polling_process poller(receiver.path(), test.user);
         poller.frames(2);
         EXPECT_EQ(poller.lines(),
-                  (std::vector<std::string>{said(named(receiver.path()) + ": " + test.state)}))
+                  (std::vector<std::string>{said(from_com5(receiver.path()) + ": " + test.state)}))
             << test.user;
         EXPECT_EQ(receiver.pending(), waiting) << test.user;
         close(holder);
@@ -297,7 +298,8 @@ TEST(PortReport, TtyHeldByTheGpsDaemonPointsToReadingThroughIt)
     ASSERT_EQ(lines.size(), 1u);
     // The harness holds the tty too, as it feeds the daemon through it.
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(said(devices[0] + " \\(from FIXWATCH_COM5\\): cannot open: held by gpsfake \\(pid [0-9]+\\), "
+        lines[0], std::regex(said(devices[0] + " \\(from FIXWATCH_COM5\\): cannot open: held by "
+                                               "gpsfake \\(pid [0-9]+\\), "
                                                "gpsd \\(pid [0-9]+\\); read it through the daemon "
                                                "with --port gpsd://localhost"))))
         << lines[0];
@@ -317,7 +319,7 @@ TEST(PortReport, PermissionDeniedNamesTheGroupToJoin)
     polling_process poller(receiver.path(), nobody);
     poller.frames(2);
     EXPECT_EQ(poller.lines(),
-              (std::vector<std::string>{said(named(receiver.path()) +
+              (std::vector<std::string>{said(from_com5(receiver.path()) +
                                              ": cannot open: permission denied; it belongs to the "
                                              "group dialout: add yourself with 'sudo usermod -aG "
                                              "dialout $USER' and log in again")}));
@@ -362,14 +364,14 @@ TEST(PortReport, OneLinePerChangeOfStateNeverOnePerFrame)
 
     EXPECT_EQ(poller.lines(),
               (std::vector<std::string>{
-                  said(named(link) + ": cannot open: no such device"),
-                  said(named(link) + ": opened"),
-                  said(named(link) + ": " + held_by_this_test()),
-                  said(named(link) + ": opened"),
-                  said(named(link) + ": lost: the line hung up (receiver unplugged, switched off or out "
+                  said(from_com5(link) + ": cannot open: no such device"),
+                  said(from_com5(link) + ": opened"),
+                  said(from_com5(link) + ": " + held_by_this_test()),
+                  said(from_com5(link) + ": opened"),
+                  said(from_com5(link) + ": lost: the line hung up (receiver unplugged, switched off or out "
                               "of reach)"),
-                  said(named(link) + ": cannot open: no such device"),
-                  said(named(link) + ": opened"),
+                  said(from_com5(link) + ": cannot open: no such device"),
+                  said(from_com5(link) + ": opened"),
               }));
 }
 

@@ -2,20 +2,25 @@
 // and what Fixwatch says on standard error about its port while it runs.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
@@ -42,34 +47,166 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
     // The version, then the copyright and the licence, as GNU tools give them.
     const std::string licence = std::string("Copyright (C) 2026 the Fixwatch developers.\n") +
                                 "License MIT: <https://opensource.org/license/mit>.\n";
+    // A wrong command line: the reason and where to find the usage, no more.
+    const auto refused = [](const std::string& program, const std::string& reason) {
+        return program + ": " + reason + "\nTry '" + program + " --help'.\n";
+    };
+    const std::string speeds = "(4800, 9600, 19200, 38400, 57600, 115200 or 230400)";
     const command_case cases[] = {
         {{FIXWATCH_EXE, "--help"}, 0, usage},
         {{FIXWATCH_EXE, "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n" + licence},
-        {{FIXWATCH_EXE, "--verbose"}, 2, "fixwatch: unexpected argument \"--verbose\"\n" + usage},
-        {{FIXWATCH_EXE, "COM5"}, 2, "fixwatch: unexpected argument \"COM5\"\n" + usage},
-        {{FIXWATCH_EXE, "--help", "--version"},
+        {{FIXWATCH_EXE, "--port", "COM3", "--version"}, 0, "fixwatch " FIXWATCH_VERSION "\n"},
+        {{FIXWATCH_EXE, "--help", "--version"}, 0, usage},
+        {{FIXWATCH_EXE, "--bogus", "--help"}, 0, usage},
+        {{FIXWATCH_EXE, "--verbose"}, 2, refused("fixwatch", "unexpected argument \"--verbose\"")},
+        {{FIXWATCH_EXE, "COM5"}, 2, refused("fixwatch", "unexpected argument \"COM5\"")},
+        {{FIXWATCH_EXE, "--baud", "4801"},
          2,
-         "fixwatch: unexpected argument \"--help\"\n" + usage},
-        {{FIXWATCH_EXE, "--baud", "4801"}, 2, "fixwatch: unsupported speed \"4801\"\n" + usage},
-        {{FIXWATCH_EXE, "--port"}, 2, "fixwatch: --port needs a value\n" + usage},
+         refused("fixwatch", "unsupported speed \"4801\" " + speeds)},
+        {{FIXWATCH_EXE, "--port"}, 2, refused("fixwatch", "--port needs a value")},
+        {{FIXWATCH_EXE, "--port", "/dev/ttyUSB0", "--port", "/dev/ttyUSB1"},
+         2,
+         refused("fixwatch", "--port is given more than once")},
+        {{FIXWATCH_EXE, "--baud", "4800", "--baud", "9600"},
+         2,
+         refused("fixwatch", "--baud is given more than once")},
+        // A name that can never be a source ends the program at once; a
+        // device or host that is not there yet would open the window.
+        {{FIXWATCH_EXE, "--port", "udp://:99999"},
+         2,
+         refused("fixwatch", "--port \"udp://:99999\": port 99999 is not in 1-65535 "
+                             "(udp://[HOST]:PORT)")},
+        {{FIXWATCH_EXE, "--port", "tcp://127.0.0.1"},
+         2,
+         refused("fixwatch", "--port \"tcp://127.0.0.1\": no port given (tcp://HOST:PORT)")},
+        {{FIXWATCH_EXE, "--port", "tcp://:10110"},
+         2,
+         refused("fixwatch", "--port \"tcp://:10110\": no host given (tcp://HOST:PORT)")},
+        {{FIXWATCH_EXE, "--port", "udp://"},
+         2,
+         refused("fixwatch", "--port \"udp://\": no port given (udp://[HOST]:PORT)")},
+        {{FIXWATCH_EXE, "--port", "http://example"},
+         2,
+         refused("fixwatch", "--port \"http://example\": no source is named http:// "
+                             "(gpsd://, tcp:// and udp:// are)")},
         {{FIXWATCH_SIM, "--help"}, 0, "usage: fixwatch-sim "},
         {{FIXWATCH_SIM, "--version"}, 0, "fixwatch-sim " FIXWATCH_VERSION "\n" + licence},
-        {{FIXWATCH_SIM, "--speed"}, 2, "usage: fixwatch-sim "},
+        {{FIXWATCH_SIM, "--baud", "1234", "--help"}, 0, "usage: fixwatch-sim "},
+        {{FIXWATCH_SIM, "--speed"}, 2, refused("fixwatch-sim", "unexpected argument \"--speed\"")},
+        {{FIXWATCH_SIM, "--baud", "1234"},
+         2,
+         refused("fixwatch-sim", "unsupported speed \"1234\" " + speeds)},
+        {{FIXWATCH_SIM, "--talker", "GPS"},
+         2,
+         refused("fixwatch-sim", "--talker \"GPS\": two capital letters, such as GP or GN")},
+        {{FIXWATCH_SIM, "--faults", "--replay", "x"},
+         2,
+         refused("fixwatch-sim", "--faults and --replay cannot go together")},
+        {{FIXWATCH_SIM, "--loop"}, 2, refused("fixwatch-sim", "--loop goes with --replay")},
+        {{FIXWATCH_SIM, "--baud", "4800", "--baud", "9600"},
+         2,
+         refused("fixwatch-sim", "--baud is given more than once")},
+        {{FIXWATCH_SIM, "--link"}, 2, refused("fixwatch-sim", "--link needs a value")},
         {{FIXWATCH_SNAPSHOT, "--help"}, 0, "usage: fixwatch-snapshot "},
         {{FIXWATCH_SNAPSHOT, "--version"}, 0, "fixwatch-snapshot " FIXWATCH_VERSION "\n" + licence},
-        {{FIXWATCH_SNAPSHOT, "--size", "10"}, 2, "usage: fixwatch-snapshot "},
+        {{FIXWATCH_SNAPSHOT, "--out", "x.png", "--help"}, 0, "usage: fixwatch-snapshot "},
+        {{FIXWATCH_SNAPSHOT, "--size", "10"},
+         2,
+         refused("fixwatch-snapshot", "unexpected argument \"--size\"")},
+        {{FIXWATCH_SNAPSHOT}, 2, refused("fixwatch-snapshot", "--out FILE.png is needed")},
+        {{FIXWATCH_SNAPSHOT, "--out", "a.png", "--out", "b.png"},
+         2,
+         refused("fixwatch-snapshot", "--out is given more than once")},
     };
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");
     for (const command_case& c : cases) {
-        started_program program(c.command);
-        const std::string what = c.command[0] + " " + c.command[1];
+        started_program program{child_command(c.command)};
+        std::string what;
+        for (const std::string& word : c.command)
+            what += word + " ";
         EXPECT_EQ(program.exit_code(), c.exit_code) << what;
         const std::string answer = c.exit_code == 0 ? program.out() : program.err();
         const std::string other = c.exit_code == 0 ? program.err() : program.out();
-        EXPECT_EQ(answer.compare(0, c.answer.size(), c.answer), 0) << what << ": " << answer;
+        if (c.exit_code == 0)
+            EXPECT_EQ(answer.compare(0, c.answer.size(), c.answer), 0) << what << ": " << answer;
+        else
+            EXPECT_EQ(answer, c.answer) << what;
         EXPECT_EQ(other, "") << what;
     }
+}
+
+// The version tells builds apart: the version being made, with the commit
+// it was built from when built from a git checkout, as every program says.
+TEST(CommandLine, VersionNamesTheReleaseOrTheCommitInDevelopment)
+{
+    const std::string version = FIXWATCH_VERSION;
+    EXPECT_TRUE(std::regex_match(version,
+                                 std::regex("[0-9]+\\.[0-9]+\\.[0-9]+(~dev)?( \\([0-9a-f]{7,}\\))?")))
+        << version;
+    if (std::filesystem::exists(FIXWATCH_SOURCE_DIR "/.git")) {
+        EXPECT_NE(version.find(" ("), std::string::npos) << version;
+    }
+    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT, FIXWATCH_CHECK}) {
+        started_program started{child_command({program, "--version"})};
+        EXPECT_EQ(started.exit_code(), 0);
+        const std::string out = started.out();
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(out.substr(0, out.find('\n')), name + " " + version);
+    }
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> options_in(const std::string& text, const std::regex& pattern)
+{
+    std::set<std::string> options;
+    for (std::sregex_iterator match(text.begin(), text.end(), pattern), end; match != end; ++match)
+        options.insert((*match)[1]);
+    return options;
+}
+
+// The options a manual page describes: the tags of its OPTIONS section.
+std::set<std::string> manual_options(const std::string& page)
+{
+    std::string text = file_text(FIXWATCH_SOURCE_DIR "/packaging/man/" + page + ".1");
+    text = std::regex_replace(text, std::regex("\\\\-"), "-");
+    const std::string::size_type start = text.find("\n.SH OPTIONS\n");
+    const std::string::size_type end = text.find("\n.SH ", start + 1);
+    return options_in(text.substr(start, end - start),
+                      std::regex("\n\\.TP\n\\.BI? (--[a-z-]+)"));
+}
+
+// The option names, not the words around them: what --help lists, what the
+// manual page describes and what the README mentions are the same.
+TEST(CommandLine, HelpManualPageAndReadmeNameTheSameOptions)
+{
+    std::set<std::string> every_option;
+    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT, FIXWATCH_CHECK}) {
+        started_program started{child_command({program, "--help"})};
+        ASSERT_EQ(started.exit_code(), 0);
+        const std::set<std::string> listed =
+            options_in(started.out(), std::regex("\n {2,}(--[a-z-]+)"));
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(listed, manual_options(name)) << name;
+        every_option.insert(listed.begin(), listed.end());
+    }
+    // The README's options of other tools are those on cmake's lines and
+    // those written with "=".
+    std::set<std::string> in_readme;
+    std::istringstream readme(file_text(FIXWATCH_SOURCE_DIR "/README.md"));
+    std::string line;
+    while (std::getline(readme, line)) {
+        if (line.find("cmake") != std::string::npos)
+            continue;
+        const std::set<std::string> found = options_in(line, std::regex("(--[a-z][a-z-]*[a-z])(?![a-z=-])"));
+        in_readme.insert(found.begin(), found.end());
+    }
+    EXPECT_EQ(in_readme, every_option);
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& start)
@@ -92,9 +229,7 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
     virtual_display display;
     std::vector<std::string> command = {FIXWATCH_EXE};
     command.insert(command.end(), options.begin(), options.end());
-    setenv("FIXWATCH_COM5", com5.c_str(), 1);
-    started_program fixwatch(command);
-    unsetenv("FIXWATCH_COM5");
+    started_program fixwatch{child_command(command).set("FIXWATCH_COM5", com5)};
     // The sentences reach the line a moment after they are written, so the
     // line counts as read only once the program has opened it.
     EXPECT_TRUE(
@@ -105,8 +240,9 @@ std::vector<std::string> said_while_reading(pty_receiver& receiver, const std::s
 }
 
 // Five frames, each opening the port anew and taking one waiting sentence:
-// the device is named once and its opening said once.
-TEST(ProgramReport, FixwatchNamesItsDeviceByOneNameAndSaysItOpenedOnce)
+// the device is named by its path, which says where it came from, and its
+// opening said once.
+TEST(ProgramReport, FixwatchNamesItsDeviceOnceAndSaysItOpenedOnce)
 {
     pty_receiver receiver;
     for (int frame = 0; frame < 5; ++frame)
@@ -115,6 +251,22 @@ TEST(ProgramReport, FixwatchNamesItsDeviceByOneNameAndSaysItOpenedOnce)
               (std::vector<std::string>{
                   "fixwatch: " + receiver.path() + " (from FIXWATCH_COM5): opened",
               }));
+}
+
+// fixwatch-snapshot reads no port that a user chose: its pseudo-terminal is
+// its own, and without a receiver it reads none. It says nothing of ports.
+TEST(ProgramReport, SnapshotSaysNothingAboutAPort)
+{
+    char folder[] = "/tmp/fixwatch-snapshot-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string picture = std::string(folder) + "/dashboard.png";
+    for (const std::string& argument : {std::string("--no-receiver"), fed_sentence}) {
+        started_program snapshot{child_command({FIXWATCH_SNAPSHOT, "--out", picture, argument})};
+        EXPECT_EQ(snapshot.exit_code(), 0) << argument;
+        EXPECT_EQ(snapshot.err(), "") << argument;
+        EXPECT_TRUE(std::filesystem::remove(picture)) << argument;
+    }
+    std::filesystem::remove(folder);
 }
 
 // A port named on the command line is read as it stands, whatever the
@@ -136,7 +288,7 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
     auto refusing = std::make_unique<refusing_port>();
     const int port = refusing->port();
     const std::string name = "tcp://" + refusing->address();
-    started_program fixwatch({FIXWATCH_EXE, "--port", name});
+    started_program fixwatch{child_command({FIXWATCH_EXE, "--port", name})};
     const auto said = [&](const std::string& state) {
         return eventually(
             [&] { return fixwatch.err().find(name + ": " + state) != std::string::npos; }, 60s);
@@ -169,16 +321,6 @@ TEST(ProgramReport, FixwatchSaysEachChangeOfANetworkSourceOnceAndGoesOn)
               }));
 }
 
-// Whether the tty is in exclusive mode, as a reader holding it puts it.
-bool in_exclusive_mode(const std::string& tty)
-{
-    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int exclusive = 0;
-    ioctl(fd, TIOCGEXCL, &exclusive);
-    close(fd);
-    return exclusive != 0;
-}
-
 // What Fixwatch puts on the tty it reads, it takes back on every way out,
 // also when a signal ends it in the middle of an update: the exclusive mode
 // would otherwise stay for as long as another process keeps the tty open,
@@ -188,12 +330,12 @@ TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
     virtual_display display;
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         pty_receiver silent_receiver;
-        started_program fixwatch({FIXWATCH_EXE, "--port", silent_receiver.path()});
-        ASSERT_TRUE(eventually([&] { return in_exclusive_mode(silent_receiver.path()); }, 60s))
+        started_program fixwatch{child_command({FIXWATCH_EXE, "--port", silent_receiver.path()})};
+        ASSERT_TRUE(eventually([&] { return silent_receiver.in_exclusive_mode(); }, 60s))
             << fixwatch.err();
         fixwatch.signal(signal_number);
         EXPECT_EQ(fixwatch.exit_code(), 128 + signal_number) << signal_number;
-        EXPECT_FALSE(in_exclusive_mode(silent_receiver.path())) << signal_number;
+        EXPECT_FALSE(silent_receiver.in_exclusive_mode()) << signal_number;
     }
 }
 
@@ -203,7 +345,7 @@ TEST(ProgramReport, ExclusiveModeIsTakenBackWhenASignalEndsIt)
 TEST(ProgramReport, SharedTtyNamedOnTheCommandLineIsReadAndSaidShared)
 {
     pty_receiver receiver;
-    started_program other_reader({"/bin/sh", "-c", "exec sleep 60 <" + receiver.path()});
+    started_program other_reader{child_command({"/bin/sh", "-c", "exec sleep 60 <" + receiver.path()})};
     ASSERT_TRUE(eventually([&] { return other_reader.running(); }, 5s));
     std::this_thread::sleep_for(200ms);
     receiver.send_line(fed_sentence);

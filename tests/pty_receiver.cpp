@@ -104,3 +104,10 @@ void pty_receiver::hang_up()
         close(master_);
     master_ = -1;
 }
+
+bool pty_receiver::in_exclusive_mode() const
+{
+    int exclusive = 0;
+    ioctl(slave_, TIOCGEXCL, &exclusive);
+    return exclusive != 0;
+}

@@ -52,6 +52,8 @@ private:
 #else
     // The speed that the code under test put on the line.
     speed_t speed() const;
+    // Whether the line is in exclusive mode, as a reader holding it puts it.
+    bool in_exclusive_mode() const;
 
 private:
     int master_;

@@ -2,49 +2,15 @@
 // for each case, and over the real /dev.
 #include "platform/receiver_search.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "file_tree.h"
 #include "platform/serial_api.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A device folder holding the names given; "serial/by-id/x -> ../../y" is a
-// link, anything else an empty file.
-class device_folder {
-public:
-    explicit device_folder(const std::vector<std::string>& names)
-    {
-        char pattern[] = "/tmp/fixwatch-dev-XXXXXX";
-        root_ = mkdtemp(pattern);
-        fs::create_directories(root_ + "/serial/by-id");
-        for (const std::string& name : names) {
-            const std::string::size_type arrow = name.find(" -> ");
-            if (arrow == std::string::npos)
-                close(open((root_ + "/" + name).c_str(), O_CREAT | O_WRONLY, 0600));
-            else
-                fs::create_symlink(name.substr(arrow + 4), root_ + "/" + name.substr(0, arrow));
-        }
-    }
-    ~device_folder() { fs::remove_all(root_); }
-    device_folder(const device_folder&) = delete;
-    device_folder& operator=(const device_folder&) = delete;
-
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
-};
 
 struct search_case {
     const char* name;
@@ -75,7 +41,7 @@ class ReceiverSearch : public testing::TestWithParam<search_case> {};
 
 TEST_P(ReceiverSearch, FindsTheFirstReceiverDevice)
 {
-    const device_folder folder(GetParam().devices);
+    const file_tree folder(GetParam().devices);
     const std::string expected =
         GetParam().found.empty() ? "" : folder.root() + "/" + GetParam().found;
     EXPECT_EQ(find_receiver_device(folder.root()), expected);
@@ -96,8 +62,8 @@ TEST(ReceiverSearchOnThisMachine, LooksInDev)
 
 TEST(ReceiverSearch, ListsEveryCandidateInTheOrderTried)
 {
-    const device_folder folder({"serial0", "ttyUSB10", "ttyUSB2", "ttyACM0", "rfcomm1",
-                                "serial/by-id/usb-GNSS_Receiver-if00 -> ../../ttyACM0"});
+    const file_tree folder({"serial0", "ttyUSB10", "ttyUSB2", "ttyACM0", "rfcomm1",
+                             "serial/by-id/usb-GNSS_Receiver-if00 -> ../../ttyACM0"});
     const std::string root = folder.root();
     const std::vector<std::string> expected = {
         root + "/serial/by-id/usb-GNSS_Receiver-if00", root + "/rfcomm1", root + "/ttyACM0",

@@ -52,15 +52,6 @@ private:
     int count_ = 0;
 };
 
-bool in_exclusive_mode(const std::string& tty)
-{
-    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    int exclusive = 0;
-    ioctl(fd, TIOCGEXCL, &exclusive);
-    close(fd);
-    return exclusive != 0;
-}
-
 TEST(ReceiverThread, HandsOverEachFixAsItIsDecoded)
 {
     pty_receiver receiver;
@@ -95,12 +86,12 @@ TEST(ReceiverThread, StopEndsTheUpdateUnderWayAndClosesThePort)
     pty_receiver silent_receiver;
     receiver_thread reader(gps_source{silent_receiver.path(), 4800}, [] {});
     const auto started = std::chrono::steady_clock::now();
-    while (!in_exclusive_mode(silent_receiver.path()) &&
+    while (!silent_receiver.in_exclusive_mode() &&
            std::chrono::steady_clock::now() < started + 10s)
         std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(in_exclusive_mode(silent_receiver.path()));
+    ASSERT_TRUE(silent_receiver.in_exclusive_mode());
     reader.stop();
-    EXPECT_FALSE(in_exclusive_mode(silent_receiver.path()));
+    EXPECT_FALSE(silent_receiver.in_exclusive_mode());
     reader.stop();
 }
 

@@ -1,11 +1,17 @@
 # The three records of releases name the same versions with the same dates,
-# newest first, and the newest is the version being built: NEWS.md, the
-# Debian changelog and the AppStream metainfo.
-# cmake -DSOURCE_DIR=<tree> -DVERSION=<project version> -P release_records.cmake
+# newest first: NEWS.md, the Debian changelog and the AppStream metainfo. A
+# release's version is the newest of them; a version in development (1.1.0~dev)
+# heads NEWS.md as "1.1.0 (unreleased)", above releases older than it.
+# cmake -DSOURCE_DIR=<tree> -DVERSION=<fixwatch_version> -P release_records.cmake
 
 file(STRINGS ${SOURCE_DIR}/NEWS.md news_headings ENCODING UTF-8 REGEX "^## [0-9]")
 set(news)
+set(unreleased)
 foreach(heading IN LISTS news_headings)
+  if(heading MATCHES "^## ([0-9.]+) \\(unreleased\\)$")
+    list(APPEND unreleased ${CMAKE_MATCH_1})
+    continue()
+  endif()
   string(REGEX REPLACE "^## ([0-9.]+) .* ([0-9-]+)$" "\\1 \\2" release "${heading}")
   list(APPEND news "${release}")
 endforeach()
@@ -32,8 +38,19 @@ foreach(line IN LISTS release_lines)
   list(APPEND metainfo "${release}")
 endforeach()
 
-message(STATUS "NEWS.md: ${news}; changelog: ${changelog}; metainfo: ${metainfo}")
+message(STATUS "NEWS.md: ${unreleased} (unreleased) ${news}; changelog: ${changelog}; "
+               "metainfo: ${metainfo}")
+if(NOT news STREQUAL changelog OR NOT news STREQUAL metainfo)
+  message(FATAL_ERROR "The releases differ.")
+endif()
 list(GET news 0 newest)
-if(NOT news STREQUAL changelog OR NOT news STREQUAL metainfo OR NOT newest MATCHES "^${VERSION} ")
-  message(FATAL_ERROR "The releases differ, or the newest is not ${VERSION}.")
+string(REGEX REPLACE " .*" "" newest "${newest}")
+if(VERSION MATCHES "^([0-9.]+)~dev$")
+  set(coming ${CMAKE_MATCH_1})
+  if(NOT unreleased STREQUAL coming OR NOT newest VERSION_LESS coming)
+    message(FATAL_ERROR "NEWS.md does not begin with \"## ${coming} (unreleased)\" above older "
+                        "releases.")
+  endif()
+elseif(unreleased OR NOT newest STREQUAL VERSION)
+  message(FATAL_ERROR "The newest release is not ${VERSION}, or a section is unreleased.")
 endif()

@@ -1,8 +1,8 @@
 #include "simulator_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,24 +24,15 @@ simulator_process::simulator_process(std::vector<std::string> options)
 {
     mkdir(directory_.c_str(), 0755);
     options.insert(options.begin(), {FIXWATCH_SIM, "--link", link_});
-    std::vector<char*> argv;
-    for (std::string& option : options)
-        argv.push_back(&option[0]);
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        if (!freopen(report_.c_str(), "w", stdout))
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    process_ = child_process(
+        child_command(options).redirect(STDOUT_FILENO, report_, O_WRONLY | O_CREAT | O_TRUNC));
     for (int i = 0; i < 200 && !link_exists(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 simulator_process::~simulator_process()
 {
-    if (pid_ > 0)
+    if (process_.running())
         stop();
     std::remove(report_.c_str());
     rmdir(directory_.c_str());
@@ -67,9 +58,6 @@ std::vector<long> simulator_process::reader_speeds() const
 
 int simulator_process::stop()
 {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
+    process_.signal(SIGTERM);
+    return process_.wait();
 }

@@ -3,10 +3,10 @@
 // fixwatch-sim as they are, e.g. {"--baud", "9600", "--talker", "GN"}.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 class simulator_process {
 public:
@@ -27,5 +27,5 @@ private:
     std::string directory_;
     std::string link_;
     std::string report_;  // the simulator's standard output
-    pid_t pid_;
+    child_process process_;
 };

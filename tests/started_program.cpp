@@ -1,7 +1,6 @@
 #include "started_program.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -19,52 +18,38 @@ std::string contents(std::FILE* file)
 
 }  // namespace
 
-started_program::started_program(std::vector<std::string> arguments)
-    : out_(std::tmpfile()), err_(std::tmpfile())
+started_program::started_program(child_command command) : out_(std::tmpfile()), err_(std::tmpfile())
 {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(fileno(out_), STDOUT_FILENO);
-        dup2(fileno(err_), STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    process_ = child_process(
+        command.redirect(STDOUT_FILENO, fileno(out_)).redirect(STDERR_FILENO, fileno(err_)));
 }
 
 started_program::~started_program()
 {
-    if (pid_ > 0)
-        stop();
+    process_ = child_process();
     std::fclose(out_);
     std::fclose(err_);
 }
 
 int started_program::exit_code()
 {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code_of(process_.wait());
 }
 
 void started_program::stop()
 {
-    kill(pid_, SIGKILL);
-    exit_code();
+    process_.signal(SIGKILL);
+    process_.wait();
 }
 
-bool started_program::running() const
+bool started_program::running()
 {
-    return waitpid(pid_, nullptr, WNOHANG) == 0;
+    return process_.running();
 }
 
-void started_program::signal(int signal_number) const
+void started_program::signal(int signal_number)
 {
-    kill(pid_, signal_number);
+    process_.signal(signal_number);
 }
 
 std::string started_program::out() const

@@ -1,16 +1,18 @@
 // A program started as a user starts it, its standard output and error kept
 // in files, for the tests that run the build's programs from the outside.
+// Owned by the test's thread.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "child_process.h"
 
 class started_program {
 public:
-    explicit started_program(std::vector<std::string> arguments);
+    // Starts the command with its standard output and error sent to the
+    // files; throws as child_process does.
+    explicit started_program(child_command command);
     ~started_program();
     started_program(const started_program&) = delete;
     started_program& operator=(const started_program&) = delete;
@@ -18,13 +20,13 @@ public:
     // Waits for the program's end; its exit code, or -1 if a signal ended it.
     int exit_code();
     void stop();
-    bool running() const;
-    void signal(int signal_number) const;
+    bool running();
+    void signal(int signal_number);
     std::string out() const;
     std::string err() const;
 
 private:
     std::FILE* out_;
     std::FILE* err_;
-    pid_t pid_;
+    child_process process_;
 };

@@ -6,15 +6,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -57,26 +54,27 @@ std::array<unsigned char, 3> screen_region::at(int x, int y) const
 virtual_display::virtual_display(const std::string& screen)
 {
     int ready[2];
-    if (pipe(ready) != 0)
+    if (pipe2(ready, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    const std::string ready_fd = std::to_string(ready[1]);
-    server_ = fork();
-    if (server_ == 0) {
+    // Xvfb writes its display number on its descriptor 3 once it is ready.
+    try {
+        server_ = child_process(child_command({"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                               "-nolisten", "tcp", "-noreset"})
+                                    .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                                    .redirect(STDERR_FILENO, "/dev/null", O_WRONLY)
+                                    .redirect(3, ready[1]));
+    } catch (...) {
         close(ready[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", ready_fd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
+        close(ready[1]);
+        throw;
     }
     close(ready[1]);
     try {
         name_ = ":" + read_display_number(ready[0], std::chrono::seconds(30));
     } catch (...) {
         close(ready[0]);
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
+        server_.signal(SIGTERM);
+        server_.wait();
         throw;
     }
     close(ready[0]);
@@ -90,8 +88,8 @@ virtual_display::virtual_display(const std::string& screen)
 virtual_display::~virtual_display()
 {
     XCloseDisplay(connection_);
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    server_.signal(SIGTERM);
+    server_.wait();
 }
 
 std::vector<window_box> virtual_display::children(Window id)
@@ -115,14 +113,22 @@ std::vector<window_box> virtual_display::children(Window id)
     return found;
 }
 
-int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
+// Starts watching the window's damage; the DAMAGE extension's first event
+// number goes to `event_base`.
+Damage virtual_display::watch_damage(Window id, int& event_base)
 {
-    int event_base = 0;
     int error_base = 0;
     if (!XDamageQueryExtension(connection_, &event_base, &error_base))
         throw std::runtime_error("the X server has no DAMAGE extension");
     const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
     XSync(connection_, False);
+    return damage;
+}
+
+int virtual_display::frames_drawn(Window id, std::chrono::milliseconds during)
+{
+    int event_base = 0;
+    const Damage damage = watch_damage(id, event_base);
     using clock = std::chrono::steady_clock;
     const auto same_frame = std::chrono::milliseconds(2);
     const auto until = clock::now() + during;
@@ -152,11 +158,7 @@ std::chrono::milliseconds virtual_display::time_to_repaint(Window id,
                                                             std::chrono::milliseconds limit)
 {
     int event_base = 0;
-    int error_base = 0;
-    if (!XDamageQueryExtension(connection_, &event_base, &error_base))
-        throw std::runtime_error("the X server has no DAMAGE extension");
-    const Damage damage = XDamageCreate(connection_, id, XDamageReportNonEmpty);
-    XSync(connection_, False);
+    const Damage damage = watch_damage(id, event_base);
     while (XPending(connection_)) {
         XEvent stale;
         XNextEvent(connection_, &stale);
@@ -311,48 +313,15 @@ void virtual_display::request_close(Window id)
 running_program::running_program(const std::string& executable, const std::string& directory,
                                  const std::string& port, std::vector<std::string> arguments)
 {
-    // Everything the child needs is made before the fork: between fork and
-    // exec only async-signal-safe calls are allowed.
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("FIXWATCH_COM5=", 0) != 0)
-            variables.push_back(*variable);
-    }
-    variables.push_back("FIXWATCH_COM5=" + port);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
     arguments.insert(arguments.begin(), executable);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    pid_ = fork();
-    if (pid_ == 0) {
-        if (chdir(directory.c_str()) == 0)
-            execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-}
-
-running_program::~running_program()
-{
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    process_ = child_process(
+        child_command(arguments).set("FIXWATCH_COM5", port).in_directory(directory));
 }
 
 int running_program::exit_code(std::chrono::milliseconds limit)
 {
-    int status = 0;
-    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-    if (!ended)
-        return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::optional<int> status = process_.wait_for(limit);
+    return status ? exit_code_of(*status) : -1;
 }
 
 bool virtual_display::wait_for_child(const window_box& window, int width, int height,

@@ -7,12 +7,15 @@
 #include <sys/types.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <array>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 struct window_box {
     Window id;
@@ -96,9 +99,10 @@ public:
     void request_close(Window id);
 
 private:
-    pid_t server_;
+    child_process server_;
     std::string name_;
     std::vector<long> icon_values(Window id, long length);
+    Damage watch_damage(Window id, int& event_base);
 
     Display* connection_;
 };
@@ -110,17 +114,17 @@ public:
     // With `port` in FIXWATCH_COM5, and the arguments given.
     running_program(const std::string& executable, const std::string& directory,
                     const std::string& port, std::vector<std::string> arguments = {});
-    ~running_program();
     running_program(const running_program&) = delete;
     running_program& operator=(const running_program&) = delete;
 
-    pid_t pid() const { return pid_; }
+    bool running() { return process_.running(); }
+    pid_t pid() const { return process_.pid(); }
     // The exit code once the program has ended by itself, -1 if it has not
     // ended within the limit or was killed.
     int exit_code(std::chrono::milliseconds limit);
 
 private:
-    pid_t pid_;
+    child_process process_;
 };
 
 // Runs xdotool with the arguments given and throws with what it said when

@@ -8,6 +8,16 @@ fixwatch_run_packages=(
   xvfb x11-utils xdotool imagemagick
 )
 
+# Making the Debian package, and nothing of the tests: the compiler, CMake,
+# FLTK, X, GL and off-screen Mesa (for fixwatch-snapshot), libpng, and the
+# packaging tools (dpkg-shlibdeps and dpkg-architecture, and file, which CPack
+# reads the programs with).
+fixwatch_package_packages=(
+  cmake g++ make pkg-config
+  libpng-dev libfltk1.3-dev fluid libx11-dev libxrandr-dev libgl-dev libosmesa6-dev
+  dpkg-dev file
+)
+
 # The tests, the benchmarks, the developers' tools and the Windows stage.
 fixwatch_test_packages=(
   clang libclang-rt-14-dev pkg-config

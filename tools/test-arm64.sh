@@ -10,7 +10,8 @@
 # on every command line, and programs that a test starts go through launchers.
 # Then makes fixwatch_<version>_arm64.deb with CPack, its dependencies read
 # from the arm64 binaries by dpkg-shlibdeps, and checks it with lintian.
-# Called by tools/test.sh; runs on its own as well.
+# Called by tools/test.sh, which builds ("build") while other stages run and
+# tests ("test") later; with neither, it does both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -19,9 +20,15 @@ install_arm64_packages
 
 jobs=$(nproc)
 build=build-arm64
+step=${1:-all}
 
-cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
-cmake --build "$build" -j"$jobs"
+if [ "$step" != test ]; then
+  cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+    >/dev/null
+  cmake --build "$build" -j"$jobs"
+fi
+[ "$step" != build ] || exit 0
+
 # One test at a time: emulated, the tests run ten to fifty times slower, and
 # two of them side by side have been seen to meet on one pseudo-terminal's
 # name, each opening the port the other holds. A test that fails is run once

@@ -5,10 +5,12 @@
 # under /var/cache/fixwatch and copied afresh for each run) and checks there:
 # - apt-get installs it with its dependencies alone, each of them provides a
 #   library that a program links, and every library a program needs is found;
+# - the programs say the build's version, with its commit;
 # - fixwatch-snapshot draws the worked example exactly as the build tree does;
-# - fixwatch, started the way its desktop entry starts it, opens its window
-#   with the window icon and the window class its entry names, on a virtual
-#   display fed by fixwatch-sim, and quits with Escape and exit code 0;
+# - fixwatch, started the way its desktop entry starts it (in the home
+#   folder), opens its window with the window icon and the window class its
+#   entry names, on a virtual display fed by fixwatch-sim, and quits with
+#   Escape and exit code 0;
 # - fixwatch-check reads fixwatch-sim through its cold start and finds the fix;
 # - the four manual pages open and describe every option that --help lists;
 # - the receiver guide is where --help and the manual page say;
@@ -17,11 +19,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+source tools/clean-system.sh
 install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
-cache=/var/cache/fixwatch
-base=$cache/debian-12-minbase
-archives=$cache/archives
 work=$PWD/build/package-test
 root=$work/root
 started=$SECONDS
@@ -42,33 +42,6 @@ if grep -q '^E:' <<<"$metainfo_report"; then
   exit 1
 fi
 
-# The minimal system, made once and reused; its package lists are renewed on
-# each run so that the archive's current versions are installed.
-if [ ! -d "$base" ]; then
-  rm -rf "$base.new"
-  mkdir -p "$cache"
-  debootstrap --variant=minbase --include=man-db bookworm "$base.new" http://deb.debian.org/debian \
-    >/dev/null
-  rm -f "$base.new"/var/cache/apt/archives/*.deb
-  cat >"$base.new/etc/apt/sources.list" <<'EOF'
-deb http://deb.debian.org/debian bookworm main
-deb http://deb.debian.org/debian bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
-EOF
-  mv "$base.new" "$base"
-fi
-
-# Runs a command inside a system root in a plain root login's environment,
-# with /dev and /proc mounted in a mount namespace of its own, so that no
-# mount outlives the command.
-in_system() {
-  unshare --mount --propagation private bash -c '
-    system=$1; shift
-    mount --rbind /dev "$system/dev"
-    mount -t proc proc "$system/proc"
-    exec chroot "$system" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
-      PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"' in_system "$@"
-}
 in_root() { in_system "$root" "$@"; }
 
 xvfb=
@@ -78,12 +51,9 @@ finish() {
 }
 trap finish EXIT
 
-in_system "$base" apt-get update -qq
-rm -rf --one-file-system "$root"
-mkdir -p "$work" "$archives"
-cp -a "$base" "$root"
-# Downloaded packages are kept between runs.
-find "$archives" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} +
+mkdir -p "$work"
+prepare_clean_system
+copy_clean_system "$root"
 
 # Files of the clean system, less the package manager's state and caches and
 # the home folder, where running the programs leaves the user's GL shader
@@ -95,15 +65,23 @@ system_files() {
     -print) | sort
 }
 system_files >"$work/files-before"
-dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort >"$work/packages-before"
+installed_packages "$root" >"$work/packages-before"
 
 cp "$deb" "$root/tmp/"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   "/tmp/$(basename "$deb")" >/dev/null
-cp -n "$root"/var/cache/apt/archives/*.deb "$archives/"
-dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}\n' | sort >"$work/packages-after"
+keep_downloads "$root"
+installed_packages "$root" >"$work/packages-after"
 echo "apt-get installed $(comm -13 "$work/packages-before" "$work/packages-after" | wc -l) packages:" \
   "$(comm -13 "$work/packages-before" "$work/packages-after" | tr '\n' ' ')"
+
+# The installed programs are the build's version, down to the commit.
+for built in build/fixwatch build/tools/check/fixwatch-check build/tools/sim/fixwatch-sim \
+             build/tools/snapshot/fixwatch-snapshot; do
+  installed=$(in_root "$(basename "$built")" --version | head -n 1)
+  echo "Installed: $installed"
+  [ "$installed" = "$("$built" --version | head -n 1)" ]
+done
 
 programs=(/usr/bin/fixwatch /usr/bin/fixwatch-check /usr/bin/fixwatch-sim /usr/bin/fixwatch-snapshot)
 if in_root ldd "${programs[@]}" | grep 'not found'; then
@@ -129,25 +107,29 @@ build/tools/snapshot/fixwatch-snapshot --out "$work/worked_example.png" "$worked
 in_root fixwatch-snapshot --out /tmp/worked_example.png "$worked_example"
 cmp "$work/worked_example.png" "$root/tmp/worked_example.png"
 
-# fixwatch as the desktop menu starts it, on a virtual display.
+# fixwatch as the desktop menu starts it, on a virtual display: in the
+# user's home folder, since the entry names no working folder.
 entry=$root/usr/share/applications/fixwatch.desktop
 command=$(sed -n 's/^Exec=//p' "$entry")
-folder=$(sed -n 's/^Path=//p' "$entry")
+if grep -q '^Path=' "$entry"; then
+  echo "The desktop entry needs a working folder." >&2
+  exit 1
+fi
 rm -f "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 until [ -s "$work/display" ]; do kill -0 "$xvfb"; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
-in_root env DISPLAY="$DISPLAY" folder="$folder" command="$command" sh -c '
+in_root env DISPLAY="$DISPLAY" command="$command" sh -c '
   fixwatch-sim >/dev/null &
   simulator=$!
-  cd "$folder" && FIXWATCH_COM5=/tmp/fixwatch-sim/COM5 $command
+  cd "$HOME" && FIXWATCH_COM5=/tmp/fixwatch-sim/COM5 $command
   status=$?
   kill $simulator
   exit $status' &
 fixwatch=$!
 window=$(timeout 60 xdotool search --sync --name '^Fixwatch$' | head -n 1)
-# The window icon comes from tern.ico in the entry's working folder.
+# The window icon comes from tern.ico in the package's data folder.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
 # Docks tie the window to its menu entry by the class the entry names.
 window_class=$(sed -n 's/^StartupWMClass=//p' "$entry")

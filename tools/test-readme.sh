@@ -3,15 +3,20 @@
 # failed: in a fresh copy of the source tree, the run command (its light build
 # and its demo on a virtual display), then the commands that make the Debian
 # package, then the command that redraws the README's picture, which must come
-# out as it is committed. The commands are read from the README itself, so the
-# test follows it as it changes. Called by tools/test.sh; runs on its own as
-# well.
+# out as it is committed. The package is made as someone who wants only the
+# package makes it: in another fresh copy of the tree on a clean minimal
+# Debian 12 (tools/clean-system.sh), which has only what those commands
+# install; the test lists those packages and times the commands. The commands
+# are read from the README itself, so the test follows it as it changes.
+# Called by tools/test.sh; runs on its own as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
+source tools/clean-system.sh
 install_packages "${fixwatch_run_packages[@]}" "${fixwatch_test_packages[@]}"
 
 copy=$PWD/build/readme-test
+package_root=$PWD/build/readme-test-root
 started=$SECONDS
 
 # The README's sh block that holds the given text.
@@ -35,13 +40,29 @@ mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard |
   tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$copy"
 
+prepare_clean_system
+copy_clean_system "$package_root"
+mkdir "$package_root/root/fixwatch"
+cp -a "$copy/." "$package_root/root/fixwatch/"
+installed_packages "$package_root" >"$package_root.before"
+
 in_copy() {
   echo "README: $1"
   (cd "$copy" && env -u DISPLAY bash -euo pipefail -c "$1")
 }
 in_copy "$run_command"
-in_copy "$package_commands"
-ls "$copy"/build/fixwatch_*.deb
+
+echo "README, on a clean Debian 12: $package_commands"
+package_started=$SECONDS
+in_system "$package_root" bash -euo pipefail -c "cd /root/fixwatch && $package_commands"
+package_seconds=$((SECONDS - package_started))
+keep_downloads "$package_root"
+ls "$package_root"/root/fixwatch/build/fixwatch_*.deb
+needed=$(installed_packages "$package_root" | comm -13 "$package_root.before" -)
+echo "Making the package installed $(wc -l <<<"$needed") packages on a clean Debian 12 and took" \
+  "$((package_seconds / 60)) min $((package_seconds % 60)) s: $(tr '\n' ' ' <<<"$needed")"
+rm -rf --one-file-system "$package_root" "$package_root.before"
+
 in_copy "$snapshot_commands"
 cmp docs/dashboard.png "$copy/docs/dashboard.png"
 

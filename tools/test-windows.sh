@@ -12,7 +12,8 @@
 # - the installer (NSIS) in a fresh prefix of its own: a silent install, the
 #   installed program started as its Start-menu shortcut starts it showing
 #   the fed sentence, and a silent uninstall that leaves nothing behind.
-# Called by tools/test.sh; runs on its own as well.
+# Called by tools/test.sh, which builds ("build") while other stages run and
+# tests ("test") later; with neither, it does both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -24,13 +25,19 @@ cross=$root/cross
 host=$root/host
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
+step=${1:-all}
 
-cmake -S . -B "$cross" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-cmake --build "$cross" -j"$jobs"
-cmake --build "$cross" --target installer
-(cd "$cross" && rm -f fixwatch-*.zip && cpack -G ZIP >/dev/null)
-cmake -S . -B "$host" -DFIXWATCH_WINDOWS_EXE="$PWD/$cross/fixwatch.exe" >/dev/null
-cmake --build "$host" -j"$jobs" --target wine_pty_service wine_app_tests
+if [ "$step" != test ]; then
+  cmake -S . -B "$cross" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    >/dev/null
+  cmake --build "$cross" -j"$jobs"
+  rm -f "$cross"/fixwatch-*-setup.exe
+  cmake --build "$cross" --target installer
+  (cd "$cross" && rm -f fixwatch-*.zip && cpack -G ZIP >/dev/null)
+  cmake -S . -B "$host" -DFIXWATCH_WINDOWS_EXE="$PWD/$cross/fixwatch.exe" >/dev/null
+  cmake --build "$host" -j"$jobs" --target wine_pty_service wine_app_tests
+fi
+[ "$step" != build ] || exit 0
 
 # COM1 to COM4 of a prefix are the machine's own serial devices: the tests
 # map COM5 (the program's port) and COM10 upwards only.

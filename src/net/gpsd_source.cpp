@@ -28,6 +28,11 @@ bool is_daemon_report(const std::string& line)
     return !line.empty() && line[0] == '{';
 }
 
+bool is_watch_answer(const std::string& line)
+{
+    return is_daemon_report(line) && line.find("\"class\":\"WATCH\"") != std::string::npos;
+}
+
 std::string daemon_error(const std::string& line)
 {
     const std::string key = "\"message\":\"";

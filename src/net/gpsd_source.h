@@ -12,6 +12,9 @@ std::string watch_request(const std::string& device);
 // The daemon's own reports are JSON objects, one a line.
 bool is_daemon_report(const std::string& line);
 
+// The daemon's answer to a watch request that it took.
+bool is_watch_answer(const std::string& line);
+
 // The message of a report of the class ERROR (the daemon knows no such
 // device, say); "" for any other line.
 std::string daemon_error(const std::string& line);

@@ -23,11 +23,23 @@ bool starts_with(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool is_decimal(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool valid_port(const std::string& port)
 {
-    return !port.empty() && port.size() <= 5 &&
-           port.find_first_not_of("0123456789") == std::string::npos &&
-           std::atoi(port.c_str()) >= 1 && std::atoi(port.c_str()) <= 65535;
+    return is_decimal(port) && port.size() <= 5 && std::atoi(port.c_str()) >= 1 &&
+           std::atoi(port.c_str()) <= 65535;
+}
+
+// What is wrong with a port given as `port`.
+std::string port_problem(const std::string& port)
+{
+    if (is_decimal(port))
+        return "port " + port + " is not in 1-65535";
+    return "\"" + port + "\" is not a port number";
 }
 
 // "HOST", "HOST:PORT", "[V6]" or "[V6]:PORT" into host and port (empty
@@ -78,7 +90,7 @@ void check(network_name& name, bool port_given)
     if (name.kind == network_kind::tcp && name.host.empty())
         name.problem = "no host given";
     else if (!valid_port(name.port))
-        name.problem = port_given ? "not a port number" : "no port given";
+        name.problem = name.port.empty() ? "no port given" : port_problem(name.port);
     if (!name.problem.empty())
         name.problem += " (" + usage(name.kind) + ")";
 }
@@ -121,4 +133,15 @@ network_name parse_network_name(const std::string& port_name)
     }
     check(name, port_given);
     return name;
+}
+
+std::string source_name_problem(const std::string& port_name)
+{
+    if (is_network_source(port_name))
+        return parse_network_name(port_name).problem;
+    const std::string::size_type scheme_end = port_name.find("://");
+    if (scheme_end != std::string::npos)
+        return "no source is named " + port_name.substr(0, scheme_end + 3) +
+               " (gpsd://, tcp:// and udp:// are)";
+    return "";
 }

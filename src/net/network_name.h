@@ -25,3 +25,11 @@ bool is_network_source(const std::string& port_name);
 
 // The parts of a name for which is_network_source holds.
 network_name parse_network_name(const std::string& port_name);
+
+// Why `port_name` cannot name a source, or "" when it can: a network name
+// without its host or port, or with a port outside 1-65535, or a scheme
+// other than gpsd://, tcp:// and udp://. A device path always can: whether
+// the device, or a network source's host, is there is found only by opening
+// it, and it may come later. The command line and the choice of a source in
+// the window ask alike.
+std::string source_name_problem(const std::string& port_name);

@@ -1,139 +1,107 @@
 #include "net/tcp_source.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
-#include "net/socket_io.h"
+#include "net/sliced_wait.h"
 
 namespace {
 
-using clock = std::chrono::steady_clock;
-
-std::string connect_failure(int error)
+std::string connect_failure(const socket_result& result)
 {
-    switch (error) {
-    case ECONNREFUSED:
+    switch (result.outcome) {
+    case socket_outcome::refused:
         return "refused";
-    case ETIMEDOUT:
+    case socket_outcome::timed_out:
         return "the server does not answer";
-    case ENETUNREACH:
-    case EHOSTUNREACH:
+    case socket_outcome::unreachable:
         return "no route to the host";
     default:
-        return std::strerror(error);
+        return result.words;
     }
 }
 
-// A server whose link drops without a word (a boat's wireless network out
-// of reach, a phone switched off) would leave the connection open for ever:
-// probes after 10 quiet seconds tell within half a minute that it is gone.
-// A server that is there but silent answers them and stays connected, as a
-// silent port stays open.
-void keep_alive(int fd)
+std::string loss(const socket_result& result)
 {
-    const int on = 1, idle_seconds = 10, interval_seconds = 5, probes = 3;
-    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof idle_seconds);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof interval_seconds);
-    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-}
-
-std::string loss(int error)
-{
-    switch (error) {
-    case ETIMEDOUT:
-    case EHOSTUNREACH:
+    switch (result.outcome) {
+    case socket_outcome::ended:
+        return "the server closed the connection";
+    case socket_outcome::timed_out:
+    case socket_outcome::unreachable:
         return "the server stopped answering";
-    case ECONNRESET:
+    case socket_outcome::reset:
         return "the server reset the connection";
     default:
-        return std::strerror(error);
+        return result.words;
     }
 }
 
-// A non-blocking connect to one address, waited for until the deadline;
-// the socket, or -1 with `failure` set.
-int connect_to(const addrinfo& address, clock::time_point deadline, std::string& failure)
+// A non-blocking connect to one address, waited for until the deadline.
+socket_result connect_to(net_socket& socket, const socket_address& address,
+                         steady_clock::time_point deadline, const std::atomic<bool>* stop)
 {
-    const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        failure = std::strerror(errno);
-        return -1;
+    socket_result result = socket.create(address, socket_kind::stream);
+    if (result.outcome == socket_outcome::done)
+        result = socket.start_connect(address);
+    if (result.outcome != socket_outcome::in_progress)
+        return result;
+    switch (wait_writable(socket, deadline, stop)) {
+    case sliced_wait::ready:
+        return socket.connect_outcome();
+    case sliced_wait::failed:
+        return {socket_outcome::other, "the wait for the connection failed"};
+    default:
+        return {socket_outcome::timed_out, ""};
     }
-    int error = 0;
-    if (connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-        error = errno;
-        if (error == EINPROGRESS) {
-            socklen_t size = sizeof error;
-            error = ETIMEDOUT;
-            if (wait_for(fd, POLLOUT, milliseconds_until(deadline)) == wait_result::ready)
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-        }
-    }
-    if (error == 0) {
-        keep_alive(fd);
-        return fd;
-    }
-    ::close(fd);
-    failure = connect_failure(error);
-    return -1;
 }
 
 }  // namespace
 
-std::string tcp_source::open(const std::string& host, const std::string& port, int timeout_ms)
+std::string tcp_source::open(const std::vector<socket_address>& addresses,
+                             std::chrono::milliseconds per_address, const std::atomic<bool>* stop)
 {
-    close();
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::string failure;
-    const address_list addresses = look_up(host, port, SOCK_STREAM, failure);
+    socket_.close();
+    std::string failure = "no address";
     // A name may stand for several addresses (localhost: ::1 and 127.0.0.1);
     // the first that takes the connection serves.
-    for (const addrinfo* address = addresses.get(); address && fd_ < 0; address = address->ai_next)
-        fd_ = connect_to(*address, deadline, failure);
-    return fd_ >= 0 ? "" : failure;
+    for (const socket_address& address : addresses) {
+        if (stop_requested(stop))
+            break;
+        net_socket socket;
+        const socket_result result =
+            connect_to(socket, address, steady_clock::now() + per_address, stop);
+        if (result.outcome == socket_outcome::done) {
+            // A server whose link drops without a word (a boat's wireless
+            // network out of reach, a phone switched off) would leave the
+            // connection open for ever: probes after 10 quiet seconds tell
+            // within half a minute that it is gone. A server that is there
+            // but silent answers them and stays connected, as a silent port
+            // stays open.
+            socket.keep_alive(10, 5, 3);
+            socket_ = std::move(socket);
+            return "";
+        }
+        failure = connect_failure(result);
+    }
+    return stop_requested(stop) ? "" : failure;
 }
 
 bool tcp_source::read(line_splitter& lines, int timeout_ms, std::string& failure)
 {
-    if (wait_for(fd_, POLLIN, timeout_ms) == wait_result::timed_out)
+    if (socket_.wait_readable(timeout_ms) == socket_wait::timed_out)
         return true;
     char bytes[4096];
-    for (;;) {
-        const ssize_t count = recv(fd_, bytes, sizeof bytes, 0);
-        if (count > 0) {
-            lines.add(bytes, static_cast<std::size_t>(count));
-            return true;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        failure = count == 0 ? "the server closed the connection" : loss(errno);
+    std::size_t count = 0;
+    const socket_result result = socket_.receive(bytes, sizeof bytes, count);
+    if (result.outcome == socket_outcome::done)
+        lines.add(bytes, count);
+    if (result.outcome == socket_outcome::done || result.outcome == socket_outcome::in_progress)
+        return true;
+    failure = loss(result);
+    close(lines);
+    return false;
+}
+
+void tcp_source::close(line_splitter& lines)
+{
+    if (socket_.is_open())
         lines.cut();
-        close();
-        return false;
-    }
-}
-
-// What is sent is a request of a few dozen bytes on a fresh connection,
-// which its socket buffer takes whole.
-bool tcp_source::send(const std::string& text)
-{
-    const ssize_t count = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
-    return count == static_cast<ssize_t>(text.size());
-}
-
-void tcp_source::close()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    socket_.close();
 }

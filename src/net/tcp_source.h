@@ -2,33 +2,37 @@
 // chart plotter, a phone, or the GPS daemon).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "line_splitter.h"
+#include "net/socket_api.h"
 
 class tcp_source {
 public:
-    tcp_source() = default;
-    ~tcp_source() { close(); }
-    tcp_source(const tcp_source&) = delete;
-    tcp_source& operator=(const tcp_source&) = delete;
+    // Connects to the first of `addresses` that takes the connection, giving
+    // each `per_address` to answer: a first address whose packets are lost
+    // costs that much, and no more. "" when connected, else why the last
+    // address failed ("refused", ...); "" with no connection when `stop` was
+    // set meanwhile.
+    std::string open(const std::vector<socket_address>& addresses,
+                     std::chrono::milliseconds per_address, const std::atomic<bool>* stop);
 
-    // Connects, waiting at most `timeout_ms` in all. Returns "" when
-    // connected, else why not: "refused", "no such host", ...
-    std::string open(const std::string& host, const std::string& port, int timeout_ms);
-
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return socket_.is_open(); }
 
     // Waits up to `timeout_ms` for bytes and gives what has come to `lines`.
-    // False when the connection has ended; `lines` then holds its last line
-    // whole and `failure` says how it ended.
+    // False when the connection has ended: `lines` has dropped the line it
+    // had begun and `failure` says how it ended.
     bool read(line_splitter& lines, int timeout_ms, std::string& failure);
 
     // Sends a short request; false when it could not go whole.
-    bool send(const std::string& text);
+    bool send(const std::string& text) { return socket_.send(text); }
 
-    void close();
+    // Ends the connection; a line begun on it is dropped.
+    void close(line_splitter& lines);
 
 private:
-    int fd_ = -1;
+    net_socket socket_;
 };

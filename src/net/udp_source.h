@@ -3,29 +3,31 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "line_splitter.h"
+#include "net/socket_api.h"
 
 class udp_source {
 public:
-    udp_source() = default;
-    ~udp_source() { close(); }
-    udp_source(const udp_source&) = delete;
-    udp_source& operator=(const udp_source&) = delete;
+    // Listens on the first of `addresses` that can be bound. "" when
+    // listening, else why not.
+    std::string open(const std::vector<socket_address>& addresses);
 
-    // Listens on the port, at the local address `host` or at every one when
-    // it is empty. Returns "" when listening, else why not.
-    std::string open(const std::string& host, const std::string& port);
-
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return socket_.is_open(); }
 
     // Waits up to `timeout_ms` for a datagram and gives it, whole, to
     // `lines`. One at a time: a flood of them is read no faster than its
     // lines are taken.
     void read(line_splitter& lines, int timeout_ms);
 
-    void close();
+    void close() { socket_.close(); }
 
 private:
-    int fd_ = -1;
+    net_socket socket_;
 };
+
+// The addresses that stand for every local address with `port`: IPv6
+// first, whose socket hears IPv4 senders too, then IPv4 for a system
+// without IPv6.
+std::vector<socket_address> every_local_address(const std::string& port);

@@ -19,6 +19,7 @@
 
 #include "main.h"
 #include "platform/window_api.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ int answer_on_the_terminal(const command_line& command)
         std::fputs(version_text().c_str(), stdout);
         return 0;
     default:
-        std::fprintf(stderr, "fixwatch: %s\n%s", command.complaint.c_str(), usage_text().c_str());
-        return 2;
+        std::fputs(refusal_text(command).c_str(), stderr);
+        return usage_error_exit_code;
     }
 }
 

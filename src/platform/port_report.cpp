@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -170,6 +168,21 @@ std::string held(const std::string& device)
     return text;
 }
 
+// "/tmp/fixwatch-sim/COM5 (from FIXWATCH_COM5)" for a device that a
+// FIXWATCH_COMn variable names, else the device as it is.
+std::string device_label(const std::string& device)
+{
+    const std::string prefix = "FIXWATCH_COM";
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string::size_type equals = variable.find('=');
+        if (variable.compare(0, prefix.size(), prefix) == 0 && equals != std::string::npos &&
+            variable.compare(equals + 1, std::string::npos, device) == 0)
+            return device + " (from " + variable.substr(0, equals) + ")";
+    }
+    return device;
+}
+
 bool is_held(int error)
 {
     return error == EBUSY || error == EWOULDBLOCK;
@@ -217,13 +230,9 @@ std::string sharers_of(const std::string& device)
     return text;
 }
 
-// A COM name that the environment maps to a device says so.
 std::string label_of(const std::string& port_name)
 {
-    const std::string device = posix_device_path(port_name);
-    const std::string variable = com_variable(port_name);
-    return variable.empty() || !std::getenv(variable.c_str()) ? device
-                                                               : device + " (from " + variable + ")";
+    return port_name.empty() ? "" : device_label(posix_device_path(port_name));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // What a user is told about one receiver source: one line on standard error
 // each time its state changes (opened, cannot be opened and why, lost,
 // connected, ...), never one per update in the same state. The last state
-// said stays readable for the window.
+// said stays readable for the window. A port has one name, its device's
+// path, which says where it came from when a FIXWATCH_COMn variable named
+// it.
 //
 // Each source owns its report: a port, a network source, the search for a
 // receiver. The thread that reads the source is the only one that uses it.

@@ -58,7 +58,9 @@ std::vector<std::string> by_id(const std::string& root)
     return devices;
 }
 
-std::vector<std::string> numbered(const std::string& root, const std::string& prefix)
+}  // namespace
+
+std::vector<std::string> numbered_devices(const std::string& root, const std::string& prefix)
 {
     std::vector<std::string> names;
     for (const std::string& name : entries_of(root))
@@ -72,13 +74,11 @@ std::vector<std::string> numbered(const std::string& root, const std::string& pr
     return devices;
 }
 
-}  // namespace
-
 std::vector<std::string> receiver_devices(const std::string& root)
 {
     std::vector<std::string> devices = by_id(root);
     for (const char* prefix : numbered_prefixes) {
-        const std::vector<std::string> more = numbered(root, prefix);
+        const std::vector<std::string> more = numbered_devices(root, prefix);
         devices.insert(devices.end(), more.begin(), more.end());
     }
     if (exists(root + "/serial0"))

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+// The devices under `device_root` named `prefix` and a number, in number
+// order: ttyUSB2 before ttyUSB10.
+std::vector<std::string> numbered_devices(const std::string& device_root,
+                                          const std::string& prefix);
+
 // Every receiver device under `device_root`, in the order they are tried.
 // A by-id link and the device it points to both appear: the search tries
 // the device again under its other name only when it moves on anyway.

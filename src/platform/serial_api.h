@@ -15,6 +15,12 @@ inline std::vector<std::string> receiver_candidates()
 {
     return {"\\\\.\\COM5"};
 }
+
+// The name by which a port is opened and spoken of: a COM port's own.
+inline std::string port_device(const std::string& win32_name)
+{
+    return win32_name;
+}
 #else
 #include <string>
 #include <vector>
@@ -101,8 +107,12 @@ DWORD GetLastError();
 // is a path already.
 std::string posix_device_path(const std::string& win32_name);
 
-// "FIXWATCH_COMn" for a name "\\.\COMn" (n from 1 to 999), else "".
-std::string com_variable(const std::string& win32_name);
+// The name by which a port is opened and spoken of: its device's path, so
+// that a port has one name in all that is said of it.
+inline std::string port_device(const std::string& win32_name)
+{
+    return posix_device_path(win32_name);
+}
 
 // The ports where a receiver is looked for when none is named, in order:
 // the devices that USB, Bluetooth and GPIO receivers appear as

@@ -220,8 +220,7 @@ int read_timeout_ms(const COMMTIMEOUTS& timeouts, DWORD to_read)
     return total > 0x7fffffff ? 0x7fffffff : static_cast<int>(total);
 }
 
-}  // namespace
-
+// "FIXWATCH_COMn" for a name "\\.\COMn" (n from 1 to 999), else "".
 std::string com_variable(const std::string& win32_name)
 {
     const std::string prefix = com_prefix;
@@ -233,6 +232,8 @@ std::string com_variable(const std::string& win32_name)
         return "";
     return "FIXWATCH_COM" + number;
 }
+
+}  // namespace
 
 std::string posix_device_path(const std::string& win32_name)
 {

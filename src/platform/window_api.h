@@ -40,6 +40,13 @@ typedef void* HGDIOBJ;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
 struct POINT {
     LONG x;
     LONG y;
@@ -106,6 +113,7 @@ struct PIXELFORMATDESCRIPTOR {
 #define WM_APP 0x8000
 #define INFINITE 0xFFFFFFFFu
 
+#define VK_TAB 0x09
 #define VK_ESCAPE 0x1B
 #define PM_REMOVE 0x0001
 #define QS_ALLINPUT 0x04FFu
@@ -113,9 +121,11 @@ struct PIXELFORMATDESCRIPTOR {
 #define WS_POPUPWINDOW 0x80880000u
 #define WS_DLGFRAME 0x00400000u
 #define WS_VISIBLE 0x10000000u
+#define WS_CLIPCHILDREN 0x02000000u
 #define MF_STRING 0x0000u
 #define MF_POPUP 0x0010u
 #define MF_BYPOSITION 0x0400u
+#define MB_ICONERROR 0x0010u
 #define MB_ICONINFORMATION 0x0040u
 #define IDOK 1
 #define SW_SHOWDEFAULT 10
@@ -161,6 +171,9 @@ BOOL wglDeleteContext(HGLRC context);
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL ShowWindow(HWND window, int show);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);

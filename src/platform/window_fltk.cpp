@@ -39,6 +39,7 @@
 #include "platform/icon_file.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
@@ -117,6 +118,9 @@ struct shell_window {
     Fl_Window* frame;
     Fl_Menu_Bar* bar;
     gl_area* area;
+    // The status bar's line of text, below the GL area; the window itself
+    // stands for the bar.
+    Fl_Box* status_text = nullptr;
     device_context dc;
     // The menu as it was when the window was made; FLTK keeps pointers into
     // both, so neither may move.
@@ -337,6 +341,24 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    if (!is_window(hwnd) || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, hwnd->area->w(), hwnd->area->h()};
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int)
+{
+    if (!is_window(hwnd))
+        return FALSE;
+    const bool was_visible = hwnd->frame->shown();
+    hwnd->frame->show();
+    hwnd->area->show();
+    return was_visible ? TRUE : FALSE;
+}
+
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_CLOSE)
@@ -486,6 +508,46 @@ void PostQuitMessage(int exit_code)
     quit_code = exit_code;
 }
 
+// --- the status bar ----------------------------------------------------------
+
+namespace {
+
+const int status_bar_pixels = 22;
+
+}  // namespace
+
+// The bar lies below the GL area, in the window that grows to hold it: it
+// covers none of the area GL draws into.
+HWND create_status_bar(HWND window)
+{
+    if (!is_window(window) || window->status_text)
+        return nullptr;
+    const int width = window->area->w();
+    const int top = window->area->y() + window->area->h();
+    window->frame->size(width, window->frame->h() + status_bar_pixels);
+    window->frame->begin();
+    window->status_text = new Fl_Box(0, top, width, status_bar_pixels);
+    window->status_text->box(FL_THIN_UP_BOX);
+    window->status_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    window->status_text->labelsize(13);
+    window->frame->end();
+    return window;
+}
+
+int status_bar_cover(HWND)
+{
+    return 0;
+}
+
+void show_status(HWND bar, const std::string& text)
+{
+    if (!is_window(bar) || !bar->status_text)
+        return;
+    // A leading blank keeps the text off the bar's edge, as on Windows.
+    bar->status_text->copy_label((" " + text).c_str());
+    bar->status_text->redraw();
+}
+
 // --- menus -----------------------------------------------------------------
 
 HMENU CreateMenu()
@@ -503,6 +565,16 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
     if (!menu)
         return FALSE;
     menu->entries.push_back(menu_entry{flags, id_or_popup, text ? text : ""});
+    return TRUE;
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text)
+{
+    if (!menu || !(flags & MF_BYPOSITION))
+        return FALSE;
+    const std::size_t at = std::min<std::size_t>(position, menu->entries.size());
+    menu->entries.insert(menu->entries.begin() + static_cast<std::ptrdiff_t>(at),
+                         menu_entry{flags & ~MF_BYPOSITION, id_or_popup, text ? text : ""});
     return TRUE;
 }
 

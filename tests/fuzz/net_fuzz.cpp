@@ -1,5 +1,5 @@
 // Bytes from the network: cut into pieces as reads and datagrams bring them,
-// through the line splitter, the daemon's report check and the name parser.
+// through the line splitter, the daemon's report checks and the name parser.
 // Every line must come out without a line feed and no longer than the limit,
 // whatever the bytes and however they were cut.
 #include <cstddef>
@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(line.find('\n') == std::string::npos);
         check(line.size() <= max_line_length);
         daemon_error(line);
+        is_watch_answer(line);
     }
 
     if (is_network_source(bytes)) {

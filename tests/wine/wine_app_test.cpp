@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,11 +23,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "com_port_link.h"
 #include "licence.h"
+#include "pty_receiver.h"
 #include "reference_frame.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
@@ -45,7 +46,7 @@ const char wine[] = "/usr/lib/wine/wine64";
 
 // Menu titles on Wine's menu bar, from the window's top-left corner.
 constexpr int file_title_x = 14;
-constexpr int help_title_x = 45;
+constexpr int help_title_x = 80;
 constexpr int menu_title_y = 9;
 
 class wine_program {
@@ -55,40 +56,19 @@ public:
     {
         std::vector<std::string> words = {wine, program};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) == 0)
-                execv(wine, argv.data());
-            _exit(127);
-        }
+        process_ = child_process(child_command(words).in_directory(directory));
     }
-    ~wine_program()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    wine_program(const wine_program&) = delete;
-    wine_program& operator=(const wine_program&) = delete;
 
     // The exit code once the program has ended by itself, -1 if it has not
     // ended within the limit.
     int exit_code(std::chrono::milliseconds limit)
     {
-        int status = 0;
-        if (!eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
-            return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::optional<int> status = process_.wait_for(limit);
+        return status ? exit_code_of(*status) : -1;
     }
 
 private:
-    pid_t pid_;
+    child_process process_;
 };
 
 // What a Windows shortcut (.lnk) starts: the program's path and the working
@@ -244,8 +224,11 @@ protected:
         return window;
     }
 
-    // The client area: the child window that Wine makes for the GL context,
-    // below the menu bar, once the context exists.
+    // The part of the client area that the dashboard is drawn in: the child
+    // window that Wine makes for the GL context, below the menu bar, once
+    // the context exists, less the status bar along its bottom. The window
+    // grew by the bar's height beyond its 1000 by 500 at 20, 20, which has
+    // equal borders left, right and below.
     window_box client_area(const window_box& window)
     {
         std::vector<window_box> children;
@@ -255,7 +238,10 @@ protected:
             return {};
         }
         const window_box& child = children.front();
-        return {child.id, window.x + child.x, window.y + child.y, child.width, child.height};
+        const int border = window.x - 20;
+        const int status_bar = window.y - 20 + window.height + border - 500;
+        return {child.id, window.x + child.x, window.y + child.y, child.width,
+                child.height - status_bar};
     }
 
     // Opens a menu by its title and clicks the one item of its drop-down.
@@ -304,22 +290,37 @@ TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
     EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
     // The X window is the Win32 window less the frame and caption that a
     // window manager would draw: the 1000 by 500 window at 20, 20 with equal
-    // borders left, right and below.
+    // borders left, right and below, grown by the status bar.
     const int border = window.x - 20;
     EXPECT_GT(border, 0);
     EXPECT_EQ(window.width + 2 * border, 1000);
-    EXPECT_EQ(window.y - 20 + window.height + border, 500);
+    const int status_bar = window.y - 20 + window.height + border - 500;
+    EXPECT_GT(status_bar, 10);
+    EXPECT_LT(status_bar, 40);
 
     const window_box area = client_area(window);
     ASSERT_GT(area.width, 900);
     ASSERT_GT(area.height, 400);
-    // The menu bar takes the top of the window, above the client area.
+    // The menu bar takes the top of the window, above the dashboard, and the
+    // status bar its bottom.
     EXPECT_GT(area.y, window.y);
-    EXPECT_EQ(area.y + area.height, window.y + window.height);
+    EXPECT_EQ(area.y + area.height + status_bar, window.y + window.height);
 
     shows(area, worked_example, 30s);
     save_png(display_->grab(window.x, window.y, window.width, window.height), WINE_SCREENSHOT);
 
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
+// Started in a folder without the icon file, the program finds the one
+// beside fixwatch.exe, as the zip and the installer lay them out.
+TEST_F(WineApplication, FindsItsIconBesideItself)
+{
+    program_ = std::make_unique<wine_program>(FIXWATCH_WINDOWS_EXE, directory_);
+    window_box window = {};
+    ASSERT_TRUE(display_->wait_for_window(main_title, window, 60s));
+    EXPECT_EQ((display_->icon_size(window.id)), (std::array<long, 2>{32, 32}));
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
 }
@@ -339,7 +340,9 @@ TEST_F(WineApplication, CloseRequestQuits)
     EXPECT_EQ(exit_code(), 0);
 }
 
-TEST_F(WineApplication, HelpAboutShowsTheBoxAndHoldsTheFrames)
+// The receiver is read on a thread of its own: the box holds the window's
+// loop, not the reading.
+TEST_F(WineApplication, HelpAboutShowsTheBoxAndTheReceiverIsStillRead)
 {
     const window_box window = start();
     ASSERT_TRUE(eventually([&] { return feeder_.sent() > 2; }, 30s));
@@ -347,17 +350,27 @@ TEST_F(WineApplication, HelpAboutShowsTheBoxAndHoldsTheFrames)
     window_box about = {};
     ASSERT_TRUE(display_->wait_for_window(about_title, about, 10s));
 
-    // With the box up no frame polls the receiver: the sentence put on the
-    // line after the last frame stays there, untaken.
-    ASSERT_TRUE(eventually([&] { return feeder_.pending() > 0; }, 5s));
     const int sent = feeder_.sent();
-    EXPECT_FALSE(eventually([&] { return feeder_.sent() != sent; }, 1500ms));
+    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent + 1; }, 15s));
 
     press_key(about.id, "Return");
     ASSERT_TRUE(eventually([&] { return display_->window_gone(about_title); }, 10s));
-    EXPECT_TRUE(eventually([&] { return feeder_.sent() > sent; }, 30s));
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
+}
+
+// A port that opens and says nothing holds an update for 25 s; the window
+// answers all the same, and Escape ends the program at once. (How soon is
+// for bench_answer to measure; the bound here only tells answering from
+// waiting out an update.)
+TEST_F(WineApplication, EscapeQuitsWhileThePortIsSilent)
+{
+    pty_receiver silent_receiver;
+    com_port_link com8(8, silent_receiver.path());
+    const window_box window = start({"--port", "COM8"});
+    std::this_thread::sleep_for(3s);
+    press_key(window.id, "Escape");
+    EXPECT_EQ(program_->exit_code(5s), 0);
 }
 
 // --port names the port read, at 4800 while sentences come, or at the speed
@@ -388,10 +401,13 @@ TEST_F(WineApplication, PortOptionReadsTheNamedPortAndLeavesCom5Alone)
 
 // Without a console, --help, --version and a wrong command line answer in a
 // message box; the program ends when it is closed. The usage's words are the
-// command-line tests' to check: here its first line stands for it.
+// command-line tests' to check: here its first line stands for it. A
+// refusal is the reason and where to look, no more.
 TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
 {
     const std::string usage = "usage: fixwatch [--port NAME] [--baud N]\n";
+    const std::string version = std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice;
+    const std::string try_help = "\nTry 'fixwatch --help'.";
     struct answer_case {
         std::vector<std::string> arguments;
         std::string text_start;
@@ -399,8 +415,12 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
     };
     const answer_case cases[] = {
         {{"--help"}, usage, 0},
-        {{"--version"}, std::string("fixwatch " FIXWATCH_VERSION "\n") + licence_notice, 0},
-        {{"--baud", "1200"}, "unsupported speed \"1200\"\n\n" + usage, 2},
+        {{"--version"}, version, 0},
+        {{"--port", "COM3", "--version", "--help"}, version, 0},
+        {{"--baud", "1200"},
+         "unsupported speed \"1200\" (4800, 9600, 19200, 38400, 57600, 115200 or 230400)" + try_help,
+         2},
+        {{"--port", "COM3", "--port", "COM4"}, "--port is given more than once" + try_help, 2},
     };
     for (const answer_case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -408,7 +428,10 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
         window_box box = {};
         ASSERT_TRUE(display_->wait_for_window(main_title, box, 60s));
         const std::string text = message_box_text(main_title);
-        EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
+        if (c.exit_code == 0)
+            EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
+        else
+            EXPECT_EQ(text, c.text_start);
         press_key(box.id, "Return");
         EXPECT_EQ(exit_code(), c.exit_code);
     }

@@ -42,7 +42,7 @@ check_run run_check(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {wine, FIXWATCH_CHECK_EXE};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    started_program program(command);
+    started_program program{child_command(command)};
     const int exit_code = program.exit_code();
     return {exit_code, without_carriage_returns(program.out()),
             without_carriage_returns(program.err())};
@@ -84,11 +84,21 @@ TEST(WineCheck, ExitsWith0OnAFix1WithoutOneAnd3OnASilentLine)
 
 TEST(WineCheck, RefusesAWrongCommandLineWithTheReason)
 {
-    const check_run run = run_check({"--port", "COM3", "--port", "COM4"});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "fixwatch-check: --port is given more than once\nTry 'fixwatch-check --help'.\n");
+    struct refusal_case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const refusal_case cases[] = {
+        {{"--port", "COM3", "--port", "COM4"}, "--port is given more than once"},
+        {{"--port", "udp://:99999"},
+         "--port \"udp://:99999\": port 99999 is not in 1-65535 (udp://[HOST]:PORT)"},
+    };
+    for (const refusal_case& c : cases) {
+        const check_run run = run_check(c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.reason;
+        EXPECT_EQ(run.out, "") << c.reason;
+        EXPECT_EQ(run.err, "fixwatch-check: " + c.reason + "\nTry 'fixwatch-check --help'.\n");
+    }
 }
 
 TEST(WineCheck, PrintsTheFixAsJsonLines)

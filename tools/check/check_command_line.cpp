@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "licence.h"
 #include "source_options.h"
 
 namespace {
-
-const char program_name[] = "fixwatch-check";
 
 // A day is the longest reading that still reads as a check.
 const long longest_reading_seconds = 86400;
@@ -25,9 +22,9 @@ const char usage[] =
     "and why, talkers).\n"
     "\n"
     "  --port NAME  the receiver's port or network source, as fixwatch takes\n"
-    "               it: COM3 or \\\\.\\COM12 on Windows; /dev/ttyACM0,\n"
-    "               gpsd://HOST[:PORT][/DEVICE], tcp://HOST:PORT or\n"
-    "               udp://[HOST]:PORT on Linux. Without it the port named by\n"
+    "               it: COM3 or \\\\.\\COM12 on Windows, /dev/ttyACM0 on Linux;\n"
+    "               on both gpsd://HOST[:PORT][/DEVICE], tcp://HOST:PORT or\n"
+    "               udp://[HOST]:PORT. Without it the port named by\n"
     "               FIXWATCH_COM5 where that is set, else the receiver is\n"
     "               looked for as fixwatch looks for it (on Windows, COM5)\n"
     "  --baud N     the receiver's speed: 4800, 9600, 19200, 38400, 57600,\n"
@@ -48,21 +45,6 @@ bool is_whole_number(const std::string& text)
 {
     return !text.empty() && text.size() <= 6 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-check_command answered(check_command::request_kind request)
-{
-    check_command command;
-    command.request = request;
-    return command;
-}
-
-check_command refused(const std::string& complaint)
-{
-    check_command command;
-    command.request = check_command::refuse;
-    command.complaint = complaint;
-    return command;
 }
 
 // The value of --seconds at arguments[i + 1], leaving i at it; why not, or "".
@@ -87,49 +69,34 @@ bool is_check_option(const std::string& argument)
 
 }  // namespace
 
-check_command parse_check_command_line(const std::vector<std::string>& arguments)
+std::string parse_check_command_line(const std::vector<std::string>& arguments,
+                                     check_command& command)
 {
-    for (const std::string& argument : arguments) {
-        if (argument == "--help")
-            return answered(check_command::show_usage);
-        if (argument == "--version")
-            return answered(check_command::show_version);
-    }
-    check_command command;
     command.source = default_source();
     std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (!is_check_option(option))
-            return refused("unexpected argument \"" + option + "\"");
-        if (std::find(given.begin(), given.end(), option) != given.end())
-            return refused(option + " is given more than once");
-        given.push_back(option);
+            return "unexpected argument \"" + option + "\"";
         std::string complaint;
-        if (is_source_option(option))
-            complaint = take_source_option(arguments, i, command.source);
-        else if (option == "--seconds")
-            complaint = take_seconds(arguments, i, command);
-        else
-            command.json = true;
+        if (is_source_option(option)) {
+            complaint = take_source_option(arguments, i, given, command.source);
+        } else if (std::find(given.begin(), given.end(), option) != given.end()) {
+            complaint = option + " is given more than once";
+        } else {
+            given.push_back(option);
+            if (option == "--json")
+                command.json = true;
+            else
+                complaint = take_seconds(arguments, i, command);
+        }
         if (!complaint.empty())
-            return refused(complaint);
+            return complaint;
     }
-    return command;
+    return "";
 }
 
 std::string check_usage_text()
 {
     return usage;
-}
-
-std::string check_version_text()
-{
-    return std::string(program_name) + " " FIXWATCH_VERSION "\n" + licence_notice;
-}
-
-std::string check_refusal_text(const check_command& command)
-{
-    return std::string(program_name) + ": " + command.complaint + "\nTry '" + program_name +
-           " --help'.\n";
 }

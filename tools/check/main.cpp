@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "check_report.h"
 #include "receiver_thread.h"
 #include "status_json.h"
+#include "usage_error.h"
 
 namespace {
+
+const char program_name[] = "fixwatch-check";
 
 using clock_type = std::chrono::steady_clock;
 
@@ -45,21 +49,6 @@ private:
     bool raised_ = false;
 };
 
-int answer(const check_command& command)
-{
-    switch (command.request) {
-    case check_command::show_usage:
-        std::fputs(check_usage_text().c_str(), stdout);
-        return 0;
-    case check_command::show_version:
-        std::fputs(check_version_text().c_str(), stdout);
-        return 0;
-    default:
-        std::fputs(check_refusal_text(command).c_str(), stderr);
-        return check_usage_error;
-    }
-}
-
 // Reads the source until the time is up; with --json, prints each update
 // that decoded a position sentence. Returns the receiver as the reading left
 // it.
@@ -85,10 +74,12 @@ gps_device read_source(const check_command& command)
 
 int main(int argc, char** argv)
 {
-    const check_command command =
-        parse_check_command_line(std::vector<std::string>(argv + 1, argv + argc));
-    if (command.request != check_command::run)
-        return answer(command);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    check_command command;
+    if (const std::optional<int> exit_code =
+            answer_on_the_console(program_name, FIXWATCH_VERSION, arguments, check_usage_text(),
+                                  parse_check_command_line(arguments, command)))
+        return *exit_code;
     const gps_device seen = read_source(command);
     if (!command.json)
         std::fputs(check_report(seen, command.reading_time, clock_type::now()).c_str(), stdout);

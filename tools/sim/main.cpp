@@ -2,19 +2,21 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "licence.h"
 #include "line.h"
 #include "nmea.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ struct options {
     std::string talker = "GP";
 };
 
+const char program_name[] = "fixwatch-sim";
+
 const long receiver_speeds[] = {4800, 9600, 19200, 38400, 57600, 115200, 230400};
 
 bool read_baud(const std::string& text, long& baud)
@@ -91,6 +95,15 @@ bool read_baud(const std::string& text, long& baud)
     return false;
 }
 
+// The options that take a value.
+const char* const valued_options[] = {"--link", "--device", "--baud", "--talker", "--replay"};
+
+bool takes_value(const std::string& option)
+{
+    return std::find(std::begin(valued_options), std::end(valued_options), option) !=
+           std::end(valued_options);
+}
+
 bool is_talker(const std::string& text)
 {
     return text.size() == 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
@@ -102,29 +115,57 @@ void request_stop(int)
     stop_requested = true;
 }
 
-bool parse(int argc, char** argv, options& chosen)
+// Takes one option and its value into `chosen`; why it cannot, or "".
+std::string take(const std::string& option, const std::string& value, options& chosen)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (argument == "--link" && has_value)
-            chosen.link = argv[++i];
-        else if (argument == "--device" && has_value)
-            chosen.device = argv[++i];
-        else if (argument == "--replay" && has_value)
-            chosen.replay = argv[++i];
-        else if (argument == "--loop")
-            chosen.loop = true;
-        else if (argument == "--faults")
-            chosen.faults = true;
-        else if (argument == "--baud" && has_value && read_baud(argv[i + 1], chosen.baud))
-            ++i;
-        else if (argument == "--talker" && has_value && is_talker(argv[i + 1]))
-            chosen.talker = argv[++i];
-        else
-            return false;
+    if (option == "--link")
+        chosen.link = value;
+    else if (option == "--device")
+        chosen.device = value;
+    else if (option == "--replay")
+        chosen.replay = value;
+    else if (option == "--loop")
+        chosen.loop = true;
+    else if (option == "--faults")
+        chosen.faults = true;
+    else if (option == "--baud" && !read_baud(value, chosen.baud))
+        return "unsupported speed \"" + value +
+               "\" (4800, 9600, 19200, 38400, 57600, 115200 or 230400)";
+    else if (option == "--talker" && !is_talker(value))
+        return "--talker \"" + value + "\": two capital letters, such as GP or GN";
+    else if (option == "--talker")
+        chosen.talker = value;
+    else if (option != "--baud")
+        return "unexpected argument \"" + option + "\"";
+    return "";
+}
+
+// The options in `arguments` into `chosen`; why they cannot be, or "".
+std::string parse(const std::vector<std::string>& arguments, options& chosen)
+{
+    std::vector<std::string> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        std::string value;
+        if (takes_value(option)) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                return option + " needs a value";
+            value = arguments[++i];
+        }
+        if (std::find(given.begin(), given.end(), option) != given.end())
+            return option + " is given more than once";
+        given.push_back(option);
+        const std::string problem = take(option, value, chosen);
+        if (!problem.empty())
+            return problem;
     }
-    return !(chosen.faults && !chosen.replay.empty()) && !(chosen.loop && chosen.replay.empty());
+    if (!chosen.device.empty() && std::find(given.begin(), given.end(), "--link") != given.end())
+        return "--link and --device cannot go together";
+    if (chosen.faults && !chosen.replay.empty())
+        return "--faults and --replay cannot go together";
+    if (chosen.loop && chosen.replay.empty())
+        return "--loop goes with --replay";
+    return "";
 }
 
 std::string capture_stream(const std::string& path)
@@ -204,19 +245,11 @@ std::unique_ptr<line> open_line(const options& chosen)
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     options chosen;
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << usage;
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "fixwatch-sim " FIXWATCH_VERSION "\n" << licence_notice;
-        return 0;
-    }
-    if (!parse(argc, argv, chosen)) {
-        std::cerr << usage;
-        return 2;
-    }
+    if (const std::optional<int> exit_code = answer_on_the_console(
+            program_name, FIXWATCH_VERSION, arguments, usage, parse(arguments, chosen)))
+        return *exit_code;
     signal(SIGINT, request_stop);
     signal(SIGTERM, request_stop);
     signal(SIGPIPE, SIG_IGN);
