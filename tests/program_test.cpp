@@ -117,6 +117,15 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_SNAPSHOT, "--out", "a.png", "--out", "b.png"},
          2,
          refused("fixwatch-snapshot", "--out is given more than once")},
+        {{FIXWATCH_SNAPSHOT, "--page", "map", "--out", "map.png"},
+         2,
+         refused("fixwatch-snapshot", "--page \"map\": dashboard, satellites or sentences")},
+        {{FIXWATCH_SNAPSHOT, "--out", "a.png", "--page"},
+         2,
+         refused("fixwatch-snapshot", "--page needs a value")},
+        {{FIXWATCH_SNAPSHOT, "--live", "--out", "a.png", "--live"},
+         2,
+         refused("fixwatch-snapshot", "--live is given more than once")},
     };
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");
