@@ -7,7 +7,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(fixwatch_data_dir ${CPACK_PACKAGING_INSTALL_PREFIX}/share/fixwatch)
 
-install(TARGETS fixwatch fixwatch-sim fixwatch-snapshot RUNTIME DESTINATION bin)
+install(TARGETS fixwatch fixwatch-check fixwatch-sim fixwatch-snapshot RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/images/tern.ico DESTINATION share/fixwatch)
 
 configure_file(fixwatch.desktop.in fixwatch.desktop @ONLY)
@@ -21,7 +21,7 @@ endforeach()
 # Manual pages and the changelog are installed compressed, as Debian's
 # policy asks; gzip -n keeps the package the same from build to build.
 set(compressed_documents)
-foreach(page fixwatch fixwatch-sim fixwatch-snapshot)
+foreach(page fixwatch fixwatch-check fixwatch-sim fixwatch-snapshot)
   configure_file(man/${page}.1 ${page}.1 @ONLY)
   list(APPEND compressed_documents ${page}.1)
 endforeach()
@@ -36,7 +36,7 @@ foreach(document IN LISTS compressed_documents)
   list(APPEND compressed_outputs ${output})
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed_outputs})
-foreach(page fixwatch fixwatch-sim fixwatch-snapshot)
+foreach(page fixwatch fixwatch-check fixwatch-sim fixwatch-snapshot)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.1.gz DESTINATION share/man/man1)
 endforeach()
 install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/docs/receivers.md
@@ -62,5 +62,7 @@ the position, a compass turned by the course, the date and time, latitude
 and longitude, and the speed with a bar meter. Frame art turns green or red
 with the link and the hemispheres.
 .
-Also included: fixwatch-sim, a simulated receiver on a pseudo-terminal, and
+Also included: fixwatch-check, which reads a receiver for a few seconds in a
+terminal and reports its fix, satellites and link, or prints them as JSON;
+fixwatch-sim, a simulated receiver on a pseudo-terminal; and
 fixwatch-snapshot, which draws the dashboard without a display into a PNG.")

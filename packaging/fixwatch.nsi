@@ -1,9 +1,9 @@
-; The Windows installer: the licence to read first, then fixwatch.exe,
-; tern.ico, LICENSE.txt and the receiver guide receivers.txt in one folder,
-; a Start-menu shortcut that starts the program in that folder (it loads its
-; window icon from its working folder), an entry in Add/Remove Programs and
-; an uninstaller.
-; makensis -DVERSION=... -DFILES=<folder of the four files>
+; The Windows installer: the licence to read first, then fixwatch.exe, the
+; console check fixwatch-check.exe, tern.ico, LICENSE.txt and the receiver
+; guide receivers.txt in one folder, a Start-menu shortcut that starts the
+; program in that folder (it loads its window icon from its working folder),
+; an entry in Add/Remove Programs and an uninstaller.
+; makensis -DVERSION=... -DFILES=<folder of the five files>
 ; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
 Unicode true
 Target amd64-unicode
@@ -37,6 +37,7 @@ FunctionEnd
 Section
   SetOutPath "$INSTDIR"
   File "${FILES}/fixwatch.exe"
+  File "${FILES}/fixwatch-check.exe"
   File "${FILES}/tern.ico"
   File "${FILES}/LICENSE.txt"
   File "${FILES}/receivers.txt"
@@ -57,6 +58,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\Fixwatch.lnk"
   Delete "$INSTDIR\fixwatch.exe"
+  Delete "$INSTDIR\fixwatch-check.exe"
   Delete "$INSTDIR\tern.ico"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\receivers.txt"

@@ -1,20 +1,16 @@
 #include "main.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cctype>
-#include <cstdlib>
-#include <iterator>
 #include <string>
 
 #include "gl_state.h"
 #include "layout.h"
-#include "net/network_name.h"
 #include "pages.h"
 #include "platform/program_folders.h"
 #include "platform/status_bar.h"
 #include "receiver_session.h"
 #include "receiver_thread.h"
+#include "source_options.h"
 #include "usage_error.h"
 
 // Built during static initialisation, so the empty menu bar exists before
@@ -49,8 +45,6 @@ const int window_height = layout::screen_height;
 const UINT receiver_changed = WM_APP + 1;
 
 const char program_name[] = "fixwatch";
-const char com5[] = "\\\\.\\COM5";
-const char com5_variable[] = "FIXWATCH_COM5";
 
 // clang-format off
 const char usage[] =
@@ -138,41 +132,6 @@ const char* const about_lines[] = {
 };
 // clang-format on
 
-bool is_number(const std::string& text)
-{
-    return !text.empty() && text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
-}
-
-bool is_receiver_speed(const std::string& text)
-{
-    return is_number(text) &&
-           std::find(std::begin(receiver_speeds), std::end(receiver_speeds),
-                     std::strtoul(text.c_str(), nullptr, 10)) != std::end(receiver_speeds);
-}
-
-// "4800, 9600, ... or 230400", slowest first.
-std::string speed_list()
-{
-    std::vector<unsigned long> speeds(std::begin(receiver_speeds), std::end(receiver_speeds));
-    std::sort(speeds.begin(), speeds.end());
-    std::string list;
-    for (unsigned long speed : speeds)
-        list += (list.empty() ? "" : speed == speeds.back() ? " or " : ", ") + std::to_string(speed);
-    return list;
-}
-
-// Why the value of an option cannot be used, or "" when it can.
-std::string value_problem(const std::string& option, const std::string& value)
-{
-    if (option == "--baud")
-        return is_receiver_speed(value) ? ""
-                                        : "unsupported speed \"" + value + "\" (" + speed_list() + ")";
-    const std::string problem = source_name_problem(value);
-    return problem.empty() ? "" : "--port \"" + value + "\": " + problem;
-}
-
 command_line answered(command_line::request_kind request)
 {
     return {request, gps_source{"", find_the_speed}, "", receiver_choice{}};
@@ -181,14 +140,6 @@ command_line answered(command_line::request_kind request)
 command_line refused(const std::string& complaint)
 {
     return {command_line::refuse, gps_source{"", find_the_speed}, complaint, receiver_choice{}};
-}
-
-// The receiver when no port is named: the device in FIXWATCH_COM5 where that
-// is set, else none (the platform finds one).
-std::string default_port()
-{
-    const char* mapped = std::getenv(com5_variable);
-    return mapped && *mapped ? port_device(com5) : "";
 }
 
 // The window icon: in the working folder, then in the program's own folders.
@@ -282,28 +233,20 @@ command_line parse_command_line(const std::vector<std::string>& arguments)
     case answer_option::none:
         break;
     }
-    gps_source source{default_port(), find_the_speed};
+    gps_source source = default_source();
     receiver_choice named;
     std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option != "--port" && option != "--baud")
+        if (!is_source_option(option))
             return refused("unexpected argument \"" + option + "\"");
-        if (i + 1 == arguments.size() || arguments[i + 1].empty())
-            return refused(option + " needs a value");
-        if (std::find(given.begin(), given.end(), option) != given.end())
-            return refused(option + " is given more than once");
-        given.push_back(option);
-        const std::string& value = arguments[++i];
-        const std::string problem = value_problem(option, value);
-        if (!problem.empty())
-            return refused(problem);
-        if (option == "--port") {
-            named.port = value;
-            source.port = port_device(port_name_of(value));
-        } else {
-            named.baud = source.baud_rate = std::strtoul(value.c_str(), nullptr, 10);
-        }
+        const std::string complaint = take_source_option(arguments, i, given, source);
+        if (!complaint.empty())
+            return refused(complaint);
+        if (option == "--port")
+            named.port = arguments[i];
+        else
+            named.baud = source.baud_rate;
     }
     return {command_line::run, source, "", named};
 }
@@ -458,7 +401,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
     m.addMenuItem("&File", "Exit", false);
     m.addMenuItem("&Help", "About", false);
     add_view_menu(m.hMenu, 1);
-    receiver_session session(m.hMenu, 1, command.named, default_port());
+    receiver_session session(m.hMenu, 1, command.named, default_source().port);
     receivers = &session;
 
     WNDCLASSA window_class = {};

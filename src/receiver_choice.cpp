@@ -1,29 +1,11 @@
 #include "receiver_choice.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "net/network_name.h"
 #include "platform/serial_api.h"
 
 namespace {
-
-const char com_prefix[] = "\\\\.\\COM";
-
-bool is_port_number(const std::string& text)
-{
-    const std::size_t longest = 6;
-    return !text.empty() && text.size() <= longest &&
-           text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string upper_case(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    return text;
-}
 
 std::string at_speed(unsigned long baud)
 {
@@ -45,15 +27,6 @@ void remember(const receiver_choice& choice, settings& remembered)
 bool operator==(const receiver_choice& a, const receiver_choice& b)
 {
     return a.port == b.port && a.baud == b.baud;
-}
-
-std::string port_name_of(const std::string& name)
-{
-    const std::string bare = name.compare(0, 4, "\\\\.\\") == 0 ? name.substr(4) : name;
-    const std::string upper = upper_case(bare);
-    if (upper.compare(0, 3, "COM") == 0 && is_port_number(upper.substr(3)))
-        return com_prefix + upper.substr(3);
-    return name;
 }
 
 bool is_listed(const std::string& port, const std::vector<serial_port_entry>& ports)

@@ -10,6 +10,7 @@
 #include "gps.h"
 #include "platform/port_list.h"
 #include "settings.h"
+#include "source_options.h"
 
 // The receiver as the user names it: a port ("COM3", "/dev/ttyACM0"), a
 // network source ("tcp://host:10110"), or "" to look for the receiver; a
@@ -54,10 +55,6 @@ std::string chosen_source_problem(const std::string& name);
 // COM port ("COM12" is "\\.\COM12"), as its device; "" is `searched`, the
 // port the search starts from where the platform names one.
 gps_source source_of(const receiver_choice& choice, const std::string& searched);
-
-// The name by which a COM port is opened: "COM12", "com12" and "\\.\COM12"
-// are all "\\.\COM12"; any other name stays as it is.
-std::string port_name_of(const std::string& name);
 
 // Whether `port` names one of `ports`, however its COM name is written.
 bool is_listed(const std::string& port, const std::vector<serial_port_entry>& ports);

@@ -24,6 +24,7 @@
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentences.h"
+#include "started_program.h"
 #include "virtual_display.h"
 
 namespace {
@@ -31,64 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string fed_sentence = worked_example;
-
-std::string contents(std::FILE* file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    return text;
-}
-
-// A program started with its standard output and error kept in files.
-class started_program {
-public:
-    explicit started_program(child_command command)
-        : config_(settings_folder()), out_(std::tmpfile()), err_(std::tmpfile())
-    {
-        // The program keeps what it is told to read in a settings folder of
-        // the test's, never in the user's.
-        command.set("XDG_CONFIG_HOME", config_);
-        process_ = child_process(
-            command.redirect(STDOUT_FILENO, fileno(out_)).redirect(STDERR_FILENO, fileno(err_)));
-    }
-    ~started_program()
-    {
-        process_ = child_process();
-        std::fclose(out_);
-        std::fclose(err_);
-        std::filesystem::remove_all(config_);
-    }
-    started_program(const started_program&) = delete;
-    started_program& operator=(const started_program&) = delete;
-
-    // Waits for the program's end; its exit code, or -1 if a signal ended it.
-    int exit_code() { return exit_code_of(process_.wait()); }
-    void stop()
-    {
-        process_.signal(SIGKILL);
-        process_.wait();
-    }
-    bool running() { return process_.running(); }
-    void signal(int signal_number) { process_.signal(signal_number); }
-    std::string out() const { return contents(out_); }
-    std::string err() const { return contents(err_); }
-
-private:
-    static std::string settings_folder()
-    {
-        char name[] = "/tmp/fixwatch-settings-XXXXXX";
-        return mkdtemp(name) ? name : "";
-    }
-
-    std::string config_;
-    std::FILE* out_;
-    std::FILE* err_;
-    child_process process_;
-};
 
 struct command_case {
     std::vector<std::string> command;
@@ -174,6 +117,15 @@ TEST(CommandLine, ProgramsAnswerHelpAndVersionAndRefuseOtherArguments)
         {{FIXWATCH_SNAPSHOT, "--out", "a.png", "--out", "b.png"},
          2,
          refused("fixwatch-snapshot", "--out is given more than once")},
+        {{FIXWATCH_SNAPSHOT, "--page", "map", "--out", "map.png"},
+         2,
+         refused("fixwatch-snapshot", "--page \"map\": dashboard, satellites or sentences")},
+        {{FIXWATCH_SNAPSHOT, "--out", "a.png", "--page"},
+         2,
+         refused("fixwatch-snapshot", "--page needs a value")},
+        {{FIXWATCH_SNAPSHOT, "--live", "--out", "a.png", "--live"},
+         2,
+         refused("fixwatch-snapshot", "--live is given more than once")},
     };
     // Without a display: an answer must come before any window is tried.
     unsetenv("DISPLAY");
@@ -204,7 +156,7 @@ TEST(CommandLine, VersionNamesTheReleaseOrTheCommitInDevelopment)
     if (std::filesystem::exists(FIXWATCH_SOURCE_DIR "/.git")) {
         EXPECT_NE(version.find(" ("), std::string::npos) << version;
     }
-    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT}) {
+    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT, FIXWATCH_CHECK}) {
         started_program started{child_command({program, "--version"})};
         EXPECT_EQ(started.exit_code(), 0);
         const std::string out = started.out();
@@ -243,7 +195,7 @@ std::set<std::string> manual_options(const std::string& page)
 TEST(CommandLine, HelpManualPageAndReadmeNameTheSameOptions)
 {
     std::set<std::string> every_option;
-    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT}) {
+    for (const char* program : {FIXWATCH_EXE, FIXWATCH_SIM, FIXWATCH_SNAPSHOT, FIXWATCH_CHECK}) {
         started_program started{child_command({program, "--help"})};
         ASSERT_EQ(started.exit_code(), 0);
         const std::set<std::string> listed =

@@ -22,6 +22,8 @@ fixwatch_package_packages=(
 fixwatch_test_packages=(
   clang libclang-rt-14-dev pkg-config
   libgtest-dev libbenchmark-dev libosmesa6-dev libxdamage-dev xauth
+  # Reads back the JSON lines of fixwatch-check.
+  nlohmann-json3-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   g++-mingw-w64-x86-64 googletest wine64
   # Loaded at run time by Wine's X11 driver, which only recommends them.

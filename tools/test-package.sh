@@ -7,10 +7,12 @@
 #   library that a program links, and every library a program needs is found;
 # - the programs say the build's version, with its commit;
 # - fixwatch-snapshot draws the worked example exactly as the build tree does;
-# - fixwatch, started the way its desktop entry starts it (in the home folder),
-#   opens its window with the window icon and the window class its entry names, on a virtual
-#   display fed by fixwatch-sim, and quits with Escape and exit code 0;
-# - the three manual pages open and describe every option that --help lists;
+# - fixwatch, started the way its desktop entry starts it (in the home
+#   folder), opens its window with the window icon and the window class its
+#   entry names, on a virtual display fed by fixwatch-sim, and quits with
+#   Escape and exit code 0;
+# - fixwatch-check reads fixwatch-sim through its cold start and finds the fix;
+# - the four manual pages open and describe every option that --help lists;
 # - the receiver guide is where --help and the manual page say;
 # - purging the package and what it pulled in leaves no file behind.
 # Called by tools/test.sh after the normal build; runs on its own as well.
@@ -74,13 +76,14 @@ echo "apt-get installed $(comm -13 "$work/packages-before" "$work/packages-after
   "$(comm -13 "$work/packages-before" "$work/packages-after" | tr '\n' ' ')"
 
 # The installed programs are the build's version, down to the commit.
-for built in build/fixwatch build/tools/sim/fixwatch-sim build/tools/snapshot/fixwatch-snapshot; do
+for built in build/fixwatch build/tools/check/fixwatch-check build/tools/sim/fixwatch-sim \
+             build/tools/snapshot/fixwatch-snapshot; do
   installed=$(in_root "$(basename "$built")" --version | head -n 1)
   echo "Installed: $installed"
   [ "$installed" = "$("$built" --version | head -n 1)" ]
 done
 
-programs=(/usr/bin/fixwatch /usr/bin/fixwatch-sim /usr/bin/fixwatch-snapshot)
+programs=(/usr/bin/fixwatch /usr/bin/fixwatch-check /usr/bin/fixwatch-sim /usr/bin/fixwatch-snapshot)
 if in_root ldd "${programs[@]}" | grep 'not found'; then
   echo "A library the programs need is missing." >&2
   exit 1
@@ -138,7 +141,19 @@ xdotool windowfocus --sync "$window" key Escape
 timeout 30 tail --pid="$fixwatch" -f /dev/null
 wait "$fixwatch"
 
-for page in fixwatch fixwatch-sim fixwatch-snapshot; do
+# fixwatch-check from a terminal: the simulator starts without a fix for 8
+# seconds, so a check that reads 12 seconds ends with one.
+in_root sh -c '
+  fixwatch-sim --link /tmp/fixwatch-check/COM5 >/dev/null &
+  simulator=$!
+  until [ -e /tmp/fixwatch-check/COM5 ]; do sleep 0.1; done
+  fixwatch-check --port /tmp/fixwatch-check/COM5 --seconds 12
+  status=$?
+  kill $simulator
+  exit $status' >"$work/fixwatch-check.txt"
+grep -q '^Verdict: *the receiver has a fix$' "$work/fixwatch-check.txt"
+
+for page in fixwatch fixwatch-check fixwatch-sim fixwatch-snapshot; do
   in_root env MANWIDTH=80 man "$page" 2>/dev/null >"$work/$page.txt"
   grep -q '^SYNOPSIS' "$work/$page.txt"
   grep -q '^EXIT STATUS' "$work/$page.txt"

@@ -6,8 +6,9 @@
 #   receiver tests read COM ports that are links to host pseudo-terminals,
 #   which wine_pty_service opens and feeds;
 # - the program end to end: fixwatch.exe on private X servers with COM5
-#   mapped to a pseudo-terminal, driven with xdotool (wine_app_tests, a host
-#   program, labelled "wine");
+#   mapped to a pseudo-terminal, driven with xdotool, and the console check
+#   fixwatch-check.exe on COM9 (wine_app_tests, a host program, labelled
+#   "wine");
 # - the installer (NSIS) in a fresh prefix of its own: a silent install, the
 #   installed program started as its Start-menu shortcut starts it showing
 #   the fed sentence, and a silent uninstall that leaves nothing behind.
@@ -87,7 +88,7 @@ installer=$(echo "$cross"/fixwatch-*-setup.exe)
 portable=$(echo "$cross"/fixwatch-*.zip)
 echo "Installer: $installer, $(stat -c %s "$installer") bytes"
 echo "Portable: $portable, $(stat -c %s "$portable") bytes"
-[ "$(cmake -E tar tf "$portable" | sed 's|^[^/]*/||' | grep . | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch.exe receivers.txt tern.ico " ]
+[ "$(cmake -E tar tf "$portable" | sed 's|^[^/]*/||' | grep . | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch-check.exe fixwatch.exe receivers.txt tern.ico " ]
 
 "$wineserver" -k 2>/dev/null || true
 export WINEPREFIX=$PWD/$root/install-prefix
@@ -106,7 +107,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fixwatch
 "$wine" "$installer" /S
 "$wineserver" -w
 folder="$WINEPREFIX/drive_c/Program Files/Fixwatch"
-[ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch.exe receivers.txt tern.ico uninstall.exe " ]
+[ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch-check.exe fixwatch.exe receivers.txt tern.ico uninstall.exe " ]
 cmp docs/receivers.md "$folder/receivers.txt"
 "$wine" reg query "$uninstall_key" /v UninstallString </dev/null | grep -q 'uninstall.exe'
 "$wineserver" -w

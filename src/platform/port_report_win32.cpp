@@ -26,6 +26,18 @@ std::string open_failure(DWORD error)
     }
 }
 
+// The running program's file name without its folder and ".exe", as it
+// names itself on standard error: "fixwatch", "fixwatch-check".
+std::string program_name()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name(path, length < sizeof path ? length : 0);
+    name = name.substr(name.find_last_of("\\/") + 1);
+    const std::string::size_type extension = name.rfind('.');
+    return extension == std::string::npos ? name : name.substr(0, extension);
+}
+
 }  // namespace
 
 port_report::port_report(const std::string& port_name)
@@ -39,8 +51,8 @@ void port_report::state(const std::string& state)
     if (last_ == state)
         return;
     last_ = state;
-    std::fprintf(stderr, "fixwatch: %s%s%s\n", label_.c_str(), label_.empty() ? "" : ": ",
-                 state.c_str());
+    std::fprintf(stderr, "%s: %s%s%s\n", program_name().c_str(), label_.c_str(),
+                 label_.empty() ? "" : ": ", state.c_str());
 }
 
 void port_report::open_failed(DWORD error)

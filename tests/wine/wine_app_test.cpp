@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "com_port_link.h"
 #include "display_suite.h"
 #include "licence.h"
 #include "loopback_server.h"
@@ -52,24 +53,6 @@ const char wine[] = "/usr/lib/wine/wine64";
 constexpr int file_title_x = 14;
 constexpr int help_title_x = 157;
 constexpr int menu_title_y = 9;
-
-// A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
-// on the host, for as long as the test holds it.
-class com_port_link {
-public:
-    com_port_link(int number, const std::string& target)
-        : link_(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com" + std::to_string(number))
-    {
-        std::filesystem::remove(link_);
-        std::filesystem::create_symlink(target, link_);
-    }
-    ~com_port_link() { std::filesystem::remove(link_); }
-    com_port_link(const com_port_link&) = delete;
-    com_port_link& operator=(const com_port_link&) = delete;
-
-private:
-    std::string link_;
-};
 
 class wine_program {
 public:

@@ -1,44 +1,80 @@
-// Renders the dashboard without a display: a pseudo-terminal plays the GPS
-// receiver, each sentence is sent before one frame, and the last frame is
-// saved as a PNG. Without a receiver no port is read at all.
+// Renders a page of the window without a display: a pseudo-terminal plays
+// the GPS receiver, the sentences up to each RMC sentence are sent before
+// one frame, and the last frame is saved as a PNG. Without a receiver no
+// port is read at all.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gps.h"
 #include "gui.h"
 #include "osmesa_context.h"
+#include "pages.h"
 #include "pty_receiver.h"
 #include "usage_error.h"
 
 namespace {
 
-const char usage[] = "usage: fixwatch-snapshot --out FILE.png [--no-receiver] [SENTENCE ...]\n"
-                     "\n"
-                     "Draws the dashboard off-screen at 1000 by 500 pixels and saves the last\n"
-                     "frame as a PNG.\n"
-                     "\n"
-                     "A pseudo-terminal stands in for the GPS receiver. Each SENTENCE is\n"
-                     "sent on it as one line ending in CR LF, then one frame is\n"
-                     "drawn, which reads it; the picture is the frame after the last sentence.\n"
-                     "Without SENTENCE arguments the lines of standard input are the sentences.\n"
-                     "\n"
-                     "A frame reads until it finds an RMC sentence ($GPRMC, $GNRMC, ...)\n"
-                     "with a right checksum or none: one without it waits for 50 lines of\n"
-                     "500 ms each, about 25 s, before it is drawn.\n"
-                     "\n"
-                     "  --out FILE.png   where to write the picture\n"
-                     "  --no-receiver    no receiver: the link caption reads not connected;\n"
-                     "                   one frame is drawn and sentences are ignored\n"
-                     "  --help           show this text and exit\n"
-                     "  --version        show the version and exit\n";
+const char usage[] =
+    "usage: fixwatch-snapshot --out FILE.png [--page PAGE] [--live] [--no-receiver]\n"
+    "                         [SENTENCE ...]\n"
+    "\n"
+    "Draws a page of the Fixwatch window off-screen at 1000 by 500 pixels and\n"
+    "saves the last frame as a PNG.\n"
+    "\n"
+    "A pseudo-terminal stands in for the GPS receiver. The SENTENCEs are sent\n"
+    "on it as lines ending in CR LF, up to and including each RMC sentence,\n"
+    "then one frame is drawn, which reads them; the picture is the frame after\n"
+    "the last sentence. Without SENTENCE arguments the lines of standard input\n"
+    "are the sentences.\n"
+    "\n"
+    "A frame reads until it finds an RMC sentence ($GPRMC, $GNRMC, ...)\n"
+    "with a right checksum or none: lines after the last one wait for 50\n"
+    "lines of 500 ms each, about 25 s, before the last frame is drawn.\n"
+    "\n"
+    "  --out FILE.png   where to write the picture\n"
+    "  --page PAGE      the page to draw: dashboard (the default), satellites\n"
+    "                   or sentences\n"
+    "  --live           send each RMC sentence and those before it about a\n"
+    "                   second after the ones before, as a receiver does once\n"
+    "                   a second, so that the rates and times on the\n"
+    "                   satellites page read as they would live\n"
+    "  --no-receiver    no receiver: the link caption reads not connected;\n"
+    "                   one frame is drawn and sentences are ignored\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n";
+
+// The pages by the names --page takes, in the View menu's order.
+struct page_name {
+    const char* name;
+    window_page shown;
+};
+const page_name page_names[] = {
+    {"dashboard", window_page::dashboard},
+    {"satellites", window_page::satellites},
+    {"sentences", window_page::sentences},
+};
+
+std::optional<window_page> page_named(const std::string& name)
+{
+    for (const page_name& p : page_names)
+        if (name == p.name)
+            return p.shown;
+    return std::nullopt;
+}
 
 struct options {
     std::string out;
+    window_page shown = window_page::dashboard;
+    bool live = false;
     bool receiver = true;
     std::vector<std::string> sentences;
 };
@@ -48,24 +84,34 @@ const char program_name[] = "fixwatch-snapshot";
 // The arguments into `parsed`; why they cannot be, or "".
 std::string parse(const std::vector<std::string>& arguments, options& parsed)
 {
-    bool receiver_given = false;
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--out") {
-            if (i + 1 == arguments.size() || arguments[i + 1].empty())
-                return "--out needs a value";
-            if (!parsed.out.empty())
-                return "--out is given more than once";
-            parsed.out = arguments[++i];
-        } else if (argument == "--no-receiver") {
-            if (receiver_given)
-                return "--no-receiver is given more than once";
-            receiver_given = true;
-            parsed.receiver = false;
-        } else if (argument.rfind("--", 0) == 0) {
-            return "unexpected argument \"" + argument + "\"";
-        } else {
+        const bool is_option = argument.rfind("--", 0) == 0;
+        if (!is_option) {
             parsed.sentences.push_back(argument);
+            continue;
+        }
+        const bool takes_value = argument == "--out" || argument == "--page";
+        if (!takes_value && argument != "--live" && argument != "--no-receiver")
+            return "unexpected argument \"" + argument + "\"";
+        if (takes_value && (i + 1 == arguments.size() || arguments[i + 1].empty()))
+            return argument + " needs a value";
+        if (std::find(given.begin(), given.end(), argument) != given.end())
+            return argument + " is given more than once";
+        given.push_back(argument);
+        if (argument == "--out") {
+            parsed.out = arguments[++i];
+        } else if (argument == "--page") {
+            const std::string& name = arguments[++i];
+            const std::optional<window_page> shown = page_named(name);
+            if (!shown)
+                return "--page \"" + name + "\": dashboard, satellites or sentences";
+            parsed.shown = *shown;
+        } else if (argument == "--live") {
+            parsed.live = true;
+        } else {
+            parsed.receiver = false;
         }
     }
     if (parsed.out.empty())
@@ -85,21 +131,25 @@ std::vector<std::string> read_sentences(std::istream& input)
     return sentences;
 }
 
+// One frame: the receiver is polled once, then the page shown is drawn from
+// what it left.
 void draw_frame(osmesa_context& context, gui& dashboard)
 {
     context.clear();
-    dashboard.draw();
+    dashboard.gps->gps_update();
+    dashboard.draw_page(std::chrono::steady_clock::now());
 }
 
 // The frame of a receiver whose port cannot be opened, without a port: its
 // fields as such an update leaves them.
-void draw_without_receiver(osmesa_context& context)
+void draw_without_receiver(osmesa_context& context, window_page shown)
 {
     gui dashboard(gps_source{"", find_the_speed});
+    dashboard.shown = shown;
     dashboard.gps->connected = false;
     dashboard.gps->derive();
     context.clear();
-    dashboard.draw_layers();
+    dashboard.draw_page(std::chrono::steady_clock::now());
 }
 
 // Standard error sent to /dev/null for the object's lifetime. The link says
@@ -127,16 +177,51 @@ private:
     int saved_;
 };
 
-void draw_sentences(osmesa_context& context, const std::vector<std::string>& sentences)
+// The sentences as the frames read them: each batch up to and including a
+// line that the receiver decodes an RMC sentence from, which ends a frame's
+// reading, and whatever follows the last one.
+std::vector<std::string> frame_batches(const std::vector<std::string>& sentences)
+{
+    gps_device reader(gps_source{"", find_the_speed});
+    std::vector<std::string> batches;
+    std::string batch;
+    for (const std::string& sentence : sentences) {
+        batch += sentence + "\r\n";
+        if (reader.decode_line(sentence + "\r")) {
+            batches.push_back(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty())
+        batches.push_back(batch);
+    return batches;
+}
+
+void draw_sentences(osmesa_context& context, const options& chosen,
+                    const std::vector<std::string>& sentences)
 {
     const port_reports_muted muted;
     pty_receiver receiver;
     gui dashboard(gps_source{receiver.path(), find_the_speed});
-    for (const std::string& sentence : sentences) {
-        receiver.send_line(sentence);
+    dashboard.shown = chosen.shown;
+    const std::vector<std::string> batches = frame_batches(sentences);
+    // A batch may be longer than the line holds: it is fed while the frame
+    // reads it. Live, the receiver counts sentences in whole seconds from
+    // when it read the first one: the batches after the first are sent half
+    // a second into those seconds, so that none falls on the edge of one.
+    const auto one_second = std::chrono::milliseconds(1000);
+    std::chrono::steady_clock::time_point next_batch;
+    for (const std::string& batch : batches) {
+        const bool first = &batch == &batches.front();
+        if (chosen.live && !first)
+            std::this_thread::sleep_until(next_batch);
+        receiver.feed(batch);
         draw_frame(context, dashboard);
+        receiver.finish_feed();
+        next_batch =
+            first ? std::chrono::steady_clock::now() + one_second * 3 / 2 : next_batch + one_second;
     }
-    if (sentences.empty())
+    if (batches.empty())
         draw_frame(context, dashboard);
 }
 
@@ -144,9 +229,9 @@ int snapshot(const options& chosen)
 {
     osmesa_context context;
     if (!chosen.receiver)
-        draw_without_receiver(context);
+        draw_without_receiver(context, chosen.shown);
     else
-        draw_sentences(context,
+        draw_sentences(context, chosen,
                        chosen.sentences.empty() ? read_sentences(std::cin) : chosen.sentences);
     if (!context.save_png(chosen.out)) {
         std::cerr << "fixwatch-snapshot: cannot write " << chosen.out << "\n";
