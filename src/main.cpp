@@ -40,6 +40,9 @@ const int window_height = layout::screen_height;
 
 // Posted to the window by the reading thread when the receiver has changed.
 const UINT receiver_changed = WM_APP + 1;
+// The longest wait for a message: the status line counts the seconds of a
+// silent source and of the wait for a fix.
+const DWORD status_refresh_ms = 1000;
 
 const char program_name[] = "fixwatch";
 const char com_prefix[] = "\\\\.\\COM";
@@ -473,7 +476,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
     // and otherwise waits for messages without drawing.
     receiver_thread reader(command.source, [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
     reader.latest(*g->gps);
-    show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
+    // What counts up in the status line (the wait for a fix, the silence)
+    // goes on without news from the receiver: the line is made again at
+    // every wake, at least once a second, and set when it reads otherwise.
+    std::string shown_status;
+    const auto refresh_status = [&] {
+        const std::string text = status_text(*g->gps, std::chrono::steady_clock::now());
+        if (text != shown_status)
+            show_status(status_bar, shown_status = text);
+    };
+    refresh_status();
 
     MSG msg = {};
     bool frame_due = true;
@@ -483,7 +495,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
                 break;
             if (msg.message == receiver_changed) {
                 reader.latest(*g->gps);
-                show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
+                refresh_status();
                 frame_due = true;
                 continue;
             }
@@ -494,7 +506,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
             draw_frame(hDC);
             frame_due = false;
         } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, status_refresh_ms, QS_ALLINPUT);
+            refresh_status();
         }
     }
     reader.stop();

@@ -3,13 +3,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "line_splitter.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 
@@ -566,6 +569,62 @@ TEST_F(GpsDevice, HungUpReceiverEndsTheUpdateAtOnce)
     gps.gps_update();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(gps.hours, "12");
+}
+
+
+// A line the source drops, for want of its line feed or for its length, is
+// shown in the log as a cut line with what arrived of it, in its place among
+// the whole ones, and counted in the link's figures.
+TEST(GpsDeviceCutLines, ReachTheLogWithWhatArrivedOfThem)
+{
+    using namespace std::chrono_literals;
+    const std::string sentence_start = "$GPGSV,1,1,01,07,4";
+    const std::string overlong(5000, 'x');
+    // No RMC: the update goes on reading until the line is lost.
+    const std::string no_fix_yet = checked("GPGSA,A,1,,,,,,,,,,,,,,,");
+    const struct {
+        const char* what;
+        std::function<void(pty_receiver&)> send;
+        std::vector<logged_line> logged;
+    } cases[] = {
+        {"a pause longer than a read's time-out",
+         [&](pty_receiver& receiver) {
+             receiver.send(sentence_start);
+             std::this_thread::sleep_for(800ms);
+             receiver.send_line(worked_example);
+         },
+         {{sentence_start, line_verdict::cut}, {worked_example + "\r", line_verdict::sentence}}},
+        {"a line past the length cap",
+         [&](pty_receiver& receiver) {
+             receiver.feed(overlong + "\n" + worked_example + "\r\n");
+             receiver.finish_feed();
+         },
+         {{overlong.substr(0, line_splitter::kept_cut_length), line_verdict::cut},
+          {worked_example + "\r", line_verdict::sentence}}},
+        {"a hang-up",
+         [&](pty_receiver& receiver) {
+             receiver.send_line(no_fix_yet);
+             receiver.send(sentence_start);
+             std::this_thread::sleep_for(200ms);
+             receiver.hang_up();
+         },
+         {{no_fix_yet + "\r", line_verdict::sentence}, {sentence_start, line_verdict::cut}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pty_receiver receiver;
+        gps_device gps{receiver.path(), "\\\\.\\COM6"};
+        std::thread sender([&] { c.send(receiver); });
+        gps.gps_update();
+        sender.join();
+        const std::vector<logged_line>& logged = gps.sentences.lines();
+        ASSERT_EQ(logged.size(), c.logged.size());
+        for (std::size_t i = 0; i < logged.size(); ++i) {
+            EXPECT_EQ(logged[i].text, c.logged[i].text) << "line " << i;
+            EXPECT_EQ(logged[i].verdict, c.logged[i].verdict) << "line " << i;
+        }
+        EXPECT_EQ(gps.receiver.link().dropped_cut, 1);
+    }
 }
 
 }  // namespace
