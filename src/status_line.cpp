@@ -58,10 +58,11 @@ std::string status_text(const gps_device& fix, std::chrono::steady_clock::time_p
     if (!status.last_rmc().received && status.satellites().empty())
         return text + separator + "no sentence yet";
     const auto silent_for = status.since_last_sentence(now);
-    if (silent_for && *silent_for >= silence_shown_after)
-        return text + separator + "no data for " +
-               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*silent_for).count()) +
-               " s";
+    if (silent_for && *silent_for >= silence_shown_after) {
+        using std::chrono::seconds;
+        const auto silent_seconds = std::chrono::duration_cast<seconds>(*silent_for).count();
+        return text + separator + "no data for " + std::to_string(silent_seconds) + " s";
+    }
     const bool has_fix = fix.fix_active;
     text += separator + fix_words(status, has_fix);
     const std::string satellites = satellite_words(status, has_fix);

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "layout.h"
+#include "page_pictures.h"
 #include "pages.h"
 #include "platform/status_box_fltk.h"
 #include "pty_receiver.h"
 #include "receiver_bursts.h"
-#include "reference_frame.h"
 #include "screen_png.h"
 #include "sentence_feeder.h"
 #include "virtual_display.h"
@@ -46,33 +46,6 @@ const char unused_port[] = "/dev/null/fixwatch-no-receiver";
 
 constexpr int screen_width = layout::screen_width;
 constexpr int screen_height = layout::screen_height;
-
-// Where the pages differ for sure, in screen units: the Satellites page's
-// sky plot, and the Sentences page's window of lines. The program reads the
-// fed burst whole, up to its RMC sentence, so that its last twenty lines
-// are always the last four bursts.
-const box sky_plot = {8, 8, 340, 484};
-const box sentence_lines = {18, 52, 964, 398};
-constexpr int bursts_logged = 4;
-
-struct page_look {
-    window_page page;
-    const char* name;
-};
-
-const page_look page_looks[] = {
-    {window_page::dashboard, "dashboard"},
-    {window_page::satellites, "satellites"},
-    {window_page::sentences, "sentences"},
-};
-
-std::string name_of(window_page page)
-{
-    for (const page_look& look : page_looks)
-        if (look.page == page)
-            return look.name;
-    return "?";
-}
 
 screen_region as_region(const std::vector<unsigned char>& rgb)
 {
@@ -103,7 +76,8 @@ public:
         const bool drawn = eventually(
             [&] {
                 blank_ = grab_drawn();
-                return blank_.at(blank_.x() + screen_width / 2, blank_.y() + status_box_height / 2) !=
+                return blank_.at(blank_.x() + screen_width / 2,
+                                 blank_.y() + status_box_height / 2) !=
                        std::array<unsigned char, 3>{0, 0, 0};
             },
             10s);
@@ -193,7 +167,10 @@ protected:
         ASSERT_TRUE(display_->wait_for_child(window_, screen_width, screen_height, area_, 30s));
     }
 
-    screen_region grab_area() { return display_->grab(area_.x, area_.y, area_.width, area_.height); }
+    screen_region grab_area()
+    {
+        return display_->grab(area_.x, area_.y, area_.width, area_.height);
+    }
 
     // The status bar: the strip below the drawing area.
     screen_region grab_status()
@@ -209,7 +186,7 @@ protected:
         const bool shown = eventually(
             [&] {
                 const screen_region shot = grab_area();
-                off = page_mismatch(shot, page);
+                off = pictures_of_pages_.mismatch_with(shot, page);
                 if (off < 0.02)
                     save_png(shot, pictures_ + "/" + picture + ".png");
                 return off < 0.02;
@@ -222,21 +199,10 @@ protected:
                << name_of(page) << " not shown: " << off << " of its pixels differ";
     }
 
-    double page_mismatch(const screen_region& shot, window_page page)
-    {
-        switch (page) {
-        case window_page::satellites:
-            return mismatch(shot, references_.satellites, sky_plot);
-        case window_page::sentences:
-            return mismatch(shot, references_.sentences, sentence_lines);
-        default:
-            return mismatch(shot, references_.dashboard);
-        }
-    }
-
     // Whether the status bar comes to read one of the texts.
-    testing::AssertionResult status_comes_to_read(const std::function<std::vector<std::string>()>& texts,
-                                                  const std::string& picture)
+    testing::AssertionResult
+    status_comes_to_read(const std::function<std::vector<std::string>()>& texts,
+                         const std::string& picture)
     {
         std::string read;
         const bool shown = eventually(
@@ -256,29 +222,13 @@ protected:
         save_png(grab_status(), pictures_ + "/" + picture + ".png");
         if (shown)
             return testing::AssertionSuccess() << read;
-        return testing::AssertionFailure() << "the status bar reads none of: " << texts().front()
-                                           << " ...";
-    }
-
-    struct page_references {
-        std::vector<unsigned char> dashboard;
-        std::vector<unsigned char> satellites;
-        std::vector<unsigned char> sentences;
-    };
-    static page_references make_references()
-    {
-        std::vector<std::string> lines;
-        for (int burst = 0; burst < bursts_logged; ++burst)
-            for (const std::string& sentence : fix_burst())
-                lines.push_back(sentence);
-        return {reference_frame(worked_example, screen_width, screen_height),
-                reference_page(window_page::satellites, lines, screen_width, screen_height),
-                reference_page(window_page::sentences, lines, screen_width, screen_height)};
+        return testing::AssertionFailure()
+               << "the status bar reads none of: " << texts().front() << " ...";
     }
 
     static virtual_display* display_;
     static std::string pictures_;
-    page_references references_ = make_references();
+    const page_pictures pictures_of_pages_{screen_width, screen_height};
     std::unique_ptr<status_reference> status_reference_ =
         std::make_unique<status_reference>(*display_);
     std::string directory_;
@@ -293,15 +243,12 @@ std::string PagesEndToEnd::pictures_;
 // The regions chosen tell each page from the others.
 TEST_F(PagesEndToEnd, TheRegionsComparedTellThePagesApart)
 {
-    for (const page_look& shown : page_looks) {
-        const std::vector<unsigned char>& picture =
-            shown.page == window_page::dashboard    ? references_.dashboard
-            : shown.page == window_page::satellites ? references_.satellites
-                                                    : references_.sentences;
-        for (const page_look& other : page_looks) {
-            SCOPED_TRACE(std::string(shown.name) + " taken for " + other.name);
-            const double off = page_mismatch(as_region(picture), other.page);
-            if (shown.page == other.page)
+    for (window_page shown : every_page()) {
+        const screen_region picture = as_region(pictures_of_pages_.picture(shown));
+        for (window_page other : every_page()) {
+            SCOPED_TRACE(name_of(shown) + " taken for " + name_of(other));
+            const double off = pictures_of_pages_.mismatch_with(picture, other);
+            if (shown == other)
                 EXPECT_EQ(off, 0);
             else
                 EXPECT_GT(off, 0.2);
@@ -334,7 +281,8 @@ TEST_F(PagesEndToEnd, TabAndTheViewMenuTurnThePages)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         press_keys(window_.id, s.keys);
-        EXPECT_TRUE(comes_to_show(s.shown, "step-" + std::to_string(++step) + "-" + name_of(s.shown)));
+        EXPECT_TRUE(
+            comes_to_show(s.shown, "step-" + std::to_string(++step) + "-" + name_of(s.shown)));
     }
 }
 
@@ -361,8 +309,8 @@ TEST_F(PagesEndToEnd, StatusLineWithAFix)
     const std::string expected = feeder.path() + middle_dot + speed + " baud" + middle_dot +
                                  "3D fix" + middle_dot + "4 of 5 satellites" + middle_dot +
                                  "HDOP 0.8";
-    EXPECT_TRUE(status_comes_to_read([&] { return std::vector<std::string>{expected}; },
-                                     "status-fix"));
+    EXPECT_TRUE(
+        status_comes_to_read([&] { return std::vector<std::string>{expected}; }, "status-fix"));
 }
 
 TEST_F(PagesEndToEnd, StatusLineWithoutAFix)
@@ -379,31 +327,37 @@ TEST_F(PagesEndToEnd, StatusLineWithoutAFix)
         "status-no-fix"));
 }
 
-// The receiver talks for a while, then says nothing more, its line still
-// open.
+// The receiver talks until the status line shows its fix, then says
+// nothing more, its line still open.
 TEST_F(PagesEndToEnd, StatusLineOfASourceGoneSilent)
 {
     pty_receiver receiver;
     start(receiver.path());
     std::atomic<bool> talking{true};
     std::thread talker([&] {
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < until) {
+        while (talking) {
             if (receiver.pending() == 0)
                 receiver.send(joined(fix_burst()));
             std::this_thread::sleep_for(200ms);
         }
-        talking = false;
     });
-    const std::string start_of_line =
-        receiver.path() + middle_dot + speed + " baud" + middle_dot + "no data for ";
+    const std::string line_start = receiver.path() + middle_dot + speed + " baud" + middle_dot;
+    const bool heard = status_comes_to_read(
+        [&] {
+            return std::vector<std::string>{line_start + "3D fix" + middle_dot +
+                                            "4 of 5 satellites" + middle_dot + "HDOP 0.8"};
+        },
+        "status-before-silence");
+    talking = false;
+    talker.join();
+    ASSERT_TRUE(heard);
     EXPECT_TRUE(status_comes_to_read(
         [&] {
-            return counted([&](int second) { return start_of_line + std::to_string(second) + " s"; });
+            return counted([&](int second) {
+                return line_start + "no data for " + std::to_string(second) + " s";
+            });
         },
         "status-silent"));
-    talker.join();
-    EXPECT_FALSE(talking);
 }
 
 }  // namespace
