@@ -1,11 +1,12 @@
+// First: the X headers define names (None, Status) that GoogleTest uses.
+#include <gtest/gtest.h>
+
 #include "wine_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "virtual_display.h"
 
