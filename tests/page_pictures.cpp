@@ -78,3 +78,21 @@ std::vector<window_page> every_page()
 {
     return {window_page::dashboard, window_page::satellites, window_page::sentences};
 }
+
+std::vector<page_step> page_turning_steps(std::size_t downs_to_first_item)
+{
+    // Tab follows the menu's order, round to the first page.
+    const std::vector<window_page> pages = every_page();
+    std::vector<page_step> steps;
+    for (std::size_t at = 0; at < pages.size(); ++at) {
+        const window_page next = pages[(at + 1) % pages.size()];
+        steps.push_back({"Tab from the " + name_of(pages[at]), "Tab", next});
+    }
+    for (std::size_t item : {2, 0, 1, 0}) {
+        std::string keys = "alt+v";
+        for (std::size_t down = 0; down < downs_to_first_item + item; ++down)
+            keys += " Down";
+        steps.push_back({"View, " + name_of(pages[item]), keys + " Return", pages[item]});
+    }
+    return steps;
+}

@@ -3,6 +3,7 @@
 // the dashboard as a whole, the other pages where the pages differ for sure.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,16 @@ std::string name_of(window_page page);
 
 // Every page, in menu order.
 std::vector<window_page> every_page();
+
+// A step of turning the pages from the keyboard, and the page it shows.
+struct page_step {
+    std::string what;
+    std::string keys;  // as xdotool names them
+    window_page shown;
+};
+
+// From the dashboard: Tab round all the pages, then each item of the
+// "&View" menu (Alt+V opens it, Down moves, Return chooses), out of order.
+// `downs_to_first_item` Down keys light its first item: FLTK opens the menu
+// with no item lit, Windows with the first.
+std::vector<page_step> page_turning_steps(std::size_t downs_to_first_item);

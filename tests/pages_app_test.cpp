@@ -116,13 +116,6 @@ private:
     screen_region blank_ = screen_region(0, 0, 0, 0, {});
 };
 
-// The burst as a sentence feeder takes it: the feeder ends the last line.
-std::string as_fed(const std::vector<std::string>& burst)
-{
-    const std::string block = joined(burst);
-    return block.substr(0, block.size() - 2);
-}
-
 void press_keys(Window window, const std::string& keys)
 {
     xdotool("key --window " + std::to_string(window) + " " + keys);
@@ -264,19 +257,7 @@ TEST_F(PagesEndToEnd, TabAndTheViewMenuTurnThePages)
     sentence_feeder feeder(as_fed(fix_burst()));
     start(feeder.path());
     ASSERT_TRUE(comes_to_show(window_page::dashboard, "start"));
-    const struct {
-        const char* what;
-        std::string keys;
-        window_page shown;
-    } steps[] = {
-        {"Tab from the dashboard", "Tab", window_page::satellites},
-        {"Tab from the satellites", "Tab", window_page::sentences},
-        {"Tab from the sentences", "Tab", window_page::dashboard},
-        {"View, Sentences", "alt+v Down Down Down Return", window_page::sentences},
-        {"View, Dashboard", "alt+v Down Return", window_page::dashboard},
-        {"View, Satellites", "alt+v Down Down Return", window_page::satellites},
-        {"View, Dashboard again", "alt+v Down Return", window_page::dashboard},
-    };
+    const std::vector<page_step> steps = page_turning_steps(1);
     int step = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);

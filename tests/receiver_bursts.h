@@ -38,3 +38,10 @@ inline std::string joined(const std::vector<std::string>& burst)
         block += sentence + "\r\n";
     return block;
 }
+
+// The burst as a sentence feeder takes it: the feeder ends the last line.
+inline std::string as_fed(const std::vector<std::string>& burst)
+{
+    const std::string block = joined(burst);
+    return block.substr(0, block.size() - 2);
+}

@@ -3,7 +3,9 @@
 // the keyboard, turn the pages, told apart by the pictures the pages' own
 // code draws off-screen; and the status bar, the common controls' status
 // window, holds the status line for a fix, for no fix and for a source gone
-// silent, as status_bar_text.exe reads it back from the window.
+// silent, as status_bar_text.exe reads it back from the window. Its pixels
+// are not compared: under Wine 8 the bar of a window that GL draws into
+// shows only the text it had when GL took the window, none set later.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -32,13 +34,6 @@ const char main_title[] = "Fixwatch";
 const char port[] = "COM5";
 const char speed[] = "9600";
 const char middle_dot[] = " \xC2\xB7 ";
-
-// The burst as a sentence feeder takes it: the feeder ends the last line.
-std::string as_fed(const std::vector<std::string>& burst)
-{
-    const std::string block = joined(burst);
-    return block.substr(0, block.size() - 2);
-}
 
 std::string status_bar_text()
 {
@@ -140,19 +135,7 @@ TEST_F(WinePages, TabAndTheViewMenuTurnThePages)
     start(feeder.path());
     const page_pictures pages(area_.width, area_.height);
     ASSERT_TRUE(comes_to_show(pages, window_page::dashboard, "start"));
-    const struct {
-        const char* what;
-        std::string keys;
-        window_page shown;
-    } steps[] = {
-        {"Tab from the dashboard", "Tab", window_page::satellites},
-        {"Tab from the satellites", "Tab", window_page::sentences},
-        {"Tab from the sentences", "Tab", window_page::dashboard},
-        {"View, Sentences", "alt+v Down Down Return", window_page::sentences},
-        {"View, Dashboard", "alt+v Return", window_page::dashboard},
-        {"View, Satellites", "alt+v Down Return", window_page::satellites},
-        {"View, Dashboard again", "alt+v Return", window_page::dashboard},
-    };
+    const std::vector<page_step> steps = page_turning_steps(0);
     int step = 0;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
