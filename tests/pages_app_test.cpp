@@ -9,17 +9,16 @@
 #include <stdlib.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "layout.h"
+#include "burst_talker.h"
 #include "page_pictures.h"
 #include "pages.h"
 #include "platform/status_box_fltk.h"
@@ -314,14 +313,7 @@ TEST_F(PagesEndToEnd, StatusLineOfASourceGoneSilent)
 {
     pty_receiver receiver;
     start(receiver.path());
-    std::atomic<bool> talking{true};
-    std::thread talker([&] {
-        while (talking) {
-            if (receiver.pending() == 0)
-                receiver.send(joined(fix_burst()));
-            std::this_thread::sleep_for(200ms);
-        }
-    });
+    burst_talker talker(receiver, fix_burst());
     const std::string line_start = receiver.path() + middle_dot + speed + " baud" + middle_dot;
     const bool heard = status_comes_to_read(
         [&] {
@@ -329,8 +321,7 @@ TEST_F(PagesEndToEnd, StatusLineOfASourceGoneSilent)
                                             "4 of 5 satellites" + middle_dot + "HDOP 0.8"};
         },
         "status-before-silence");
-    talking = false;
-    talker.join();
+    talker.stop();
     ASSERT_TRUE(heard);
     EXPECT_TRUE(status_comes_to_read(
         [&] {

@@ -9,15 +9,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "burst_talker.h"
 #include "page_pictures.h"
 #include "pty_receiver.h"
 #include "receiver_bursts.h"
@@ -187,19 +186,11 @@ TEST_F(WinePages, StatusBarOfASourceGoneSilent)
 {
     pty_receiver receiver;
     start(receiver.path());
-    std::atomic<bool> talking{true};
-    std::thread talker([&] {
-        while (talking) {
-            if (receiver.pending() == 0)
-                receiver.send(joined(fix_burst()));
-            std::this_thread::sleep_for(200ms);
-        }
-    });
+    burst_talker talker(receiver, fix_burst());
     const bool heard = status_comes_to_read(
         [](const std::string& text) { return text.find("3D fix") != std::string::npos; },
         "status-before-silence");
-    talking = false;
-    talker.join();
+    talker.stop();
     ASSERT_TRUE(heard);
     const std::string start_of_line = line_start() + "no data for ";
     EXPECT_TRUE(status_comes_to_read(
