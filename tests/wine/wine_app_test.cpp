@@ -10,11 +10,13 @@
 // area only, and the caption and close box cannot be clicked here.
 #include "gui.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +26,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "display_suite.h"
 #include "licence.h"
+#include "loopback_server.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
 #include "screen_png.h"
@@ -45,7 +50,7 @@ const char about_title[] = "About Fixwatch";
 
 // Menu titles on Wine's menu bar, from the window's top-left corner.
 constexpr int file_title_x = 14;
-constexpr int help_title_x = 80;
+constexpr int help_title_x = 157;
 constexpr int menu_title_y = 9;
 
 // What a Windows shortcut (.lnk) starts: the program's path and the working
@@ -117,15 +122,8 @@ std::string message_box_text(const std::string& title)
     return output_of_windows_program(MESSAGE_BOX_TEXT_EXE, title);
 }
 
-class WineApplication : public testing::Test {
+class WineApplication : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(std::getenv("WINEPREFIX"), nullptr);
@@ -192,14 +190,11 @@ protected:
         return shown;
     }
 
-    static virtual_display* display_;
     sentence_feeder feeder_{worked_example};
     com_port_link com5_{5, feeder_.path()};
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };
-
-virtual_display* WineApplication::display_ = nullptr;
 
 TEST_F(WineApplication, ShowsTheFedFixUnderItsMenuBarAndEscapeQuits)
 {
@@ -289,6 +284,60 @@ TEST_F(WineApplication, EscapeQuitsWhileThePortIsSilent)
     std::this_thread::sleep_for(3s);
     press_key(window.id, "Escape");
     EXPECT_EQ(program_->exit_code(5s), 0);
+}
+
+// The choice a Receiver menu test makes is kept in the prefix's registry,
+// where the tests after it would read it: it is forgotten before and after,
+// however the test ends.
+class receiver_choice_forgotten {
+public:
+    receiver_choice_forgotten() { forget(); }
+    ~receiver_choice_forgotten() { forget(); }
+    receiver_choice_forgotten(const receiver_choice_forgotten&) = delete;
+    receiver_choice_forgotten& operator=(const receiver_choice_forgotten&) = delete;
+
+private:
+    static void forget()
+    {
+        child_process(child_command({wine, "reg", "delete", "HKCU\\Software\\Fixwatch", "/f"})
+                          .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                          .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
+            .wait();
+    }
+};
+
+// The Receiver menu driven by its keys: Alt+R, then O for "Other source…",
+// a name the dialog refuses and stays open for, then a TCP server's address,
+// whose fix is then shown.
+TEST_F(WineApplication, ReceiverMenuOtherSourceReadsATcpServer)
+{
+    const receiver_choice_forgotten forgotten;
+    std::atomic<bool> done{false};
+    loopback_server server([&](int client) {
+        while (!done && send_all(client, south_west + "\r\n"))
+            std::this_thread::sleep_for(50ms);
+    });
+    const window_box window = start();
+    EXPECT_TRUE(shows(client_area(window), worked_example, 60s)) << "COM5 first";
+
+    press_key(window.id, "alt+r");
+    std::this_thread::sleep_for(500ms);
+    xdotool("key o");
+    window_box dialog = {};
+    ASSERT_TRUE(display_->wait_for_window("Other source", dialog, 30s));
+    const std::string in_dialog = "windowfocus --sync " + std::to_string(dialog.id) + " ";
+    xdotool(in_dialog + "type udp://:99999");
+    xdotool(in_dialog + "key Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(display_->window_gone("Other source")) << "a port out of range is refused";
+    xdotool(in_dialog + "type tcp://" + server.address());
+    xdotool(in_dialog + "key Return");
+    EXPECT_TRUE(eventually([&] { return display_->window_gone("Other source"); }, 30s));
+    EXPECT_TRUE(shows(client_area(window), south_west, 60s));
+
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+    done = true;
 }
 
 // --port names the port read, at 4800 while sentences come, or at the speed
