@@ -19,6 +19,7 @@
 
 #include "layout.h"
 #include "burst_talker.h"
+#include "display_suite.h"
 #include "page_pictures.h"
 #include "pages.h"
 #include "platform/status_box_fltk.h"
@@ -120,22 +121,12 @@ void press_keys(Window window, const std::string& keys)
     xdotool("key --window " + std::to_string(window) + " " + keys);
 }
 
-class PagesEndToEnd : public testing::Test {
+class PagesEndToEnd : public display_suite {
 protected:
-    static void SetUpTestSuite()
-    {
-        display_ = new virtual_display();
-        pictures_ = std::string(PAGES_SCREENSHOTS);
-        std::filesystem::create_directories(pictures_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
 
     void SetUp() override
     {
+        std::filesystem::create_directories(pictures_);
         char name[] = "/tmp/fixwatch-pages-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         directory_ = name;
@@ -218,8 +209,7 @@ protected:
                << "the status bar reads none of: " << texts().front() << " ...";
     }
 
-    static virtual_display* display_;
-    static std::string pictures_;
+    const std::string pictures_ = PAGES_SCREENSHOTS;
     const page_pictures pictures_of_pages_{screen_width, screen_height};
     std::unique_ptr<status_reference> status_reference_ =
         std::make_unique<status_reference>(*display_);
@@ -229,8 +219,6 @@ protected:
     window_box area_ = {};
 };
 
-virtual_display* PagesEndToEnd::display_ = nullptr;
-std::string PagesEndToEnd::pictures_;
 
 // The regions chosen tell each page from the others.
 TEST_F(PagesEndToEnd, TheRegionsComparedTellThePagesApart)

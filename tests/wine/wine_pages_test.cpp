@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "burst_talker.h"
+#include "display_suite.h"
 #include "page_pictures.h"
 #include "pty_receiver.h"
 #include "receiver_bursts.h"
@@ -39,14 +40,8 @@ std::string status_bar_text()
     return output_of_windows_program(STATUS_BAR_TEXT_EXE, main_title);
 }
 
-class WinePages : public testing::Test {
+class WinePages : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
 
     void SetUp() override
     {
@@ -114,7 +109,6 @@ protected:
         return testing::AssertionFailure() << "the status bar reads \"" << read << "\"";
     }
 
-    static virtual_display* display_;
     std::string directory_;
     std::string pictures_;
     std::unique_ptr<com_port_link> com5_;
@@ -123,7 +117,6 @@ protected:
     window_box area_ = {};
 };
 
-virtual_display* WinePages::display_ = nullptr;
 
 // Tab turns the pages round; each item of the "&View" menu, chosen from the
 // keyboard (Alt+V opens it with its first item lit, the arrow keys move and
