@@ -222,6 +222,16 @@ void gps_device::count_cut_lines(std::uint64_t cut_so_far)
         receiver.count_cut_line();
 }
 
+// Shows what arrived of the lines the source dropped, in the log among the
+// whole ones: taken after each read, they come before the line it returns.
+template <typename Source>
+void gps_device::log_cut_lines(Source& source)
+{
+    std::string part;
+    while (source.next_cut_line(part))
+        sentences.take_cut_line(part);
+}
+
 void gps_device::stop()
 {
     link.stop_requested = true;
@@ -295,6 +305,7 @@ void gps_device::read_port()
     } else {
         pass_over_candidate();
     }
+    log_cut_lines(port->lines);
     count_cut_lines(lines_cut + port->lines.dropped());
     port->close_port();
     delete port;
@@ -320,6 +331,7 @@ gps_device::reading gps_device::read_sentences()
         const std::uint64_t bytes_before = port->bytes_received;
         const std::string line =
             port->get(std::min(give_up, (noisy ? noise_since : line_started) + noise_limit));
+        log_cut_lines(port->lines);
         if (stopping())
             return reading::stopped;
         if (port->line_failed)
@@ -355,6 +367,7 @@ void gps_device::read_network()
         read_network_sentences();
     source_label = port_name;
     source_state = link.network->report().last_state();
+    log_cut_lines(*link.network);
     count_cut_lines(link.network->lines_dropped());
 }
 
@@ -367,7 +380,9 @@ void gps_device::read_network_sentences()
     const clock_type::time_point give_up = clock_type::now() + longest_update;
     for (int pass = 0; pass < max_lines_per_update && clock_type::now() < give_up && !stopping();
          ++pass) {
-        if (decode_line(link.network->get())) {
+        const std::string line = link.network->get();
+        log_cut_lines(*link.network);
+        if (decode_line(line)) {
             decoded = true;
             return;
         }

@@ -159,6 +159,8 @@ private:
     bool try_next_speed();
     bool stopping() const;
     void count_cut_lines(std::uint64_t cut_so_far);
+    template <typename Source>
+    void log_cut_lines(Source& source);
 };
 
 // The NMEA checksum of a sentence's body, the bytes between its '$' and its

@@ -17,7 +17,8 @@ void line_splitter::add(const char* bytes, std::size_t count)
             const std::size_t room = max_line_length - partial_.size();
             const std::size_t length = static_cast<std::size_t>(feed - bytes);
             if (length > room) {
-                ++dropped_;
+                partial_.append(bytes, std::min(length, kept_cut_length));
+                drop(partial_);
                 dropping_ = true;
                 partial_.clear();
             } else {
@@ -46,9 +47,26 @@ void line_splitter::add_datagram(const char* bytes, std::size_t count)
 void line_splitter::cut()
 {
     if (!partial_.empty())
-        ++dropped_;
+        drop(partial_);
     partial_.clear();
     dropping_ = false;
+}
+
+void line_splitter::drop(const std::string& part)
+{
+    ++dropped_;
+    if (cut_lines_.size() == kept_cut_lines)
+        cut_lines_.pop_front();
+    cut_lines_.push_back(part.substr(0, kept_cut_length));
+}
+
+bool line_splitter::next_cut_line(std::string& part)
+{
+    if (cut_lines_.empty())
+        return false;
+    part = std::move(cut_lines_.front());
+    cut_lines_.pop_front();
+    return true;
 }
 
 bool line_splitter::next_line(std::string& line)

@@ -43,6 +43,9 @@ const int window_height = layout::screen_height;
 
 // Posted to the window by the reading thread when the receiver has changed.
 const UINT receiver_changed = WM_APP + 1;
+// The longest wait for a message: the status line counts the seconds of a
+// silent source and of the wait for a fix.
+const DWORD status_refresh_ms = 1000;
 
 const char program_name[] = "fixwatch";
 
@@ -455,7 +458,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
             draw_frame(hDC);
             frame_due = false;
         } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, status_refresh_ms, QS_ALLINPUT);
+            session.say_status(*g->gps);
         }
     }
     reader.stop();

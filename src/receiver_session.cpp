@@ -78,6 +78,17 @@ void receiver_session::take_change(gps_device& shown)
     if (!reader_)
         return;
     reader_->latest(shown);
+    say_status(shown);
+}
+
+void receiver_session::say_status(const gps_device& shown)
+{
+    if (!status_bar_)
+        return;
     const std::string reader_says = status_text(shown, std::chrono::steady_clock::now());
-    show_status(status_bar_, note_.empty() ? reader_says : note_ + separator + reader_says);
+    const std::string text = note_.empty() ? reader_says : note_ + separator + reader_says;
+    if (text == shown_status_)
+        return;
+    shown_status_ = text;
+    show_status(status_bar_, text);
 }

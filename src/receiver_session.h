@@ -37,6 +37,12 @@ public:
     // status bar, after anything that the user has yet to be told.
     void take_change(gps_device& shown);
 
+    // Says in the status bar what `shown` is doing now, when that reads
+    // otherwise than what the bar shows. What counts up there (the wait for
+    // a fix, the silence) goes on without news from the reader, so the
+    // window calls this at least once a second.
+    void say_status(const gps_device& shown);
+
     // WM_INITMENUPOPUP: the menu is filled again when it is the one opening.
     void menu_opens(HMENU popup);
 
@@ -59,4 +65,5 @@ private:
     std::string note_;
     receiver_thread* reader_ = nullptr;
     HWND status_bar_ = nullptr;
+    std::string shown_status_;
 };

@@ -6,6 +6,10 @@ namespace {
 
 const char separator[] = " \xC2\xB7 ";  // a middle dot between blanks
 
+// Receivers talk at least once a second; a source that has said nothing for
+// this long has gone silent rather than slow.
+constexpr std::chrono::seconds silence_shown_after{5};
+
 std::string fix_words(const receiver_status& status, bool fix_active)
 {
     switch (status.fix().type) {
@@ -53,6 +57,12 @@ std::string status_text(const gps_device& fix, std::chrono::steady_clock::time_p
     const receiver_status& status = fix.receiver;
     if (!status.last_rmc().received && status.satellites().empty())
         return text + separator + "no sentence yet";
+    const auto silent_for = status.since_last_sentence(now);
+    if (silent_for && *silent_for >= silence_shown_after) {
+        using std::chrono::seconds;
+        const auto silent_seconds = std::chrono::duration_cast<seconds>(*silent_for).count();
+        return text + separator + "no data for " + std::to_string(silent_seconds) + " s";
+    }
     const bool has_fix = fix.fix_active;
     text += separator + fix_words(status, has_fix);
     const std::string satellites = satellite_words(status, has_fix);

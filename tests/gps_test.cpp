@@ -3,13 +3,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "line_splitter.h"
 #include "pty_receiver.h"
 #include "sentences.h"
 
@@ -567,5 +570,69 @@ TEST_F(GpsDevice, HungUpReceiverEndsTheUpdateAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(gps.hours, "12");
 }
+
+
+// A line the source drops, for want of its line feed or for its length, is
+// shown in the log as a cut line with what arrived of it, in its place among
+// the whole ones, and counted in the link's figures.
+const std::string sentence_start = "$GPGSV,1,1,01,07,4";
+const std::string overlong(5000, 'x');
+// No RMC: the update goes on reading until the line is lost.
+const std::string no_fix_yet = checked("GPGSA,A,1,,,,,,,,,,,,,,,");
+
+struct cut_line_case {
+    const char* name;
+    std::function<void(pty_receiver&)> send;
+    std::vector<logged_line> logged;
+};
+
+const cut_line_case cut_line_cases[] = {
+    {"PauseLongerThanAReadsTimeOut",
+     [](pty_receiver& receiver) {
+         receiver.send(sentence_start);
+         std::this_thread::sleep_for(std::chrono::milliseconds(800));
+         receiver.send_line(worked_example);
+     },
+     {{sentence_start, line_verdict::cut}, {worked_example + "\r", line_verdict::sentence}}},
+    {"LinePastTheLengthCap",
+     [](pty_receiver& receiver) {
+         receiver.feed(overlong + "\n" + worked_example + "\r\n");
+         receiver.finish_feed();
+     },
+     {{overlong.substr(0, line_splitter::kept_cut_length), line_verdict::cut},
+      {worked_example + "\r", line_verdict::sentence}}},
+    {"HangUp",
+     [](pty_receiver& receiver) {
+         receiver.send_line(no_fix_yet);
+         receiver.send(sentence_start);
+         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+         receiver.hang_up();
+     },
+     {{no_fix_yet + "\r", line_verdict::sentence}, {sentence_start, line_verdict::cut}}},
+};
+
+class CutLine : public testing::TestWithParam<cut_line_case> {};
+
+TEST_P(CutLine, ReachesTheLogWithWhatArrivedOfIt)
+{
+    const cut_line_case& c = GetParam();
+    pty_receiver receiver;
+    gps_device gps{receiver.path(), "\\\\.\\COM6"};
+    std::thread sender([&] { c.send(receiver); });
+    gps.gps_update();
+    sender.join();
+    const std::vector<logged_line>& logged = gps.sentences.lines();
+    ASSERT_EQ(logged.size(), c.logged.size());
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_EQ(logged[i].text, c.logged[i].text) << "line " << i;
+        EXPECT_EQ(logged[i].verdict, c.logged[i].verdict) << "line " << i;
+    }
+    EXPECT_EQ(gps.receiver.link().dropped_cut, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CutLine, testing::ValuesIn(cut_line_cases),
+                         [](const testing::TestParamInfo<cut_line_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -11,14 +12,12 @@
 #include "osmesa_context.h"
 #include "sentences.h"
 
-std::vector<unsigned char> reference_frame(const std::string& sentence, int width, int height)
+namespace {
+
+// The off-screen buffer as the window's GL context stretches it over a
+// width by height area: RGB rows, top row first.
+std::vector<unsigned char> stretched_rgb(osmesa_context& context, int width, int height)
 {
-    osmesa_context context(width, height);
-    gui dashboard;
-    receive(*dashboard.gps, sentence);
-    context.clear();
-    dashboard.draw_layers();
-    glFinish();
     std::vector<unsigned char> rgb;
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
@@ -34,6 +33,33 @@ std::vector<unsigned char> reference_frame(const std::string& sentence, int widt
     if (std::all_of(rgb.begin(), rgb.end(), [](unsigned char level) { return level == 0; }))
         throw std::runtime_error("the off-screen frame came out blank");
     return rgb;
+}
+
+}  // namespace
+
+std::vector<unsigned char> reference_frame(const std::string& sentence, int width, int height)
+{
+    osmesa_context context(width, height);
+    gui dashboard;
+    receive(*dashboard.gps, sentence);
+    context.clear();
+    dashboard.draw_layers();
+    glFinish();
+    return stretched_rgb(context, width, height);
+}
+
+std::vector<unsigned char> reference_page(window_page page, const std::vector<std::string>& lines,
+                                          int width, int height)
+{
+    osmesa_context context(width, height);
+    gui dashboard;
+    for (const std::string& line : lines)
+        receive(*dashboard.gps, line + "\r");
+    dashboard.shown = page;
+    context.clear();
+    dashboard.draw_page(std::chrono::steady_clock::now());
+    glFinish();
+    return stretched_rgb(context, width, height);
 }
 
 double mismatch(const screen_region& shown, const std::vector<unsigned char>& reference,

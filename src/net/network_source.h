@@ -59,6 +59,8 @@ public:
 
     // Lines dropped by the line cutter: cut off, or past the length cap.
     std::uint64_t lines_dropped() const { return lines_.dropped(); }
+    // The oldest dropped line kept, as far as it arrived.
+    bool next_cut_line(std::string& part) { return lines_.next_cut_line(part); }
 
     // What has been said of the source; its last state for the window.
     const port_report& report() const { return report_; }

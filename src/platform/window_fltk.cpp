@@ -46,6 +46,7 @@
 
 #include "platform/icon_file.h"
 #include "platform/menu_text.h"
+#include "platform/status_box_fltk.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -571,12 +572,6 @@ void PostQuitMessage(int exit_code)
 
 // --- the status bar ----------------------------------------------------------
 
-namespace {
-
-const int status_bar_pixels = 22;
-
-}  // namespace
-
 // The bar lies below the GL area, in the window that grows to hold it: it
 // covers none of the area GL draws into.
 HWND create_status_bar(HWND window)
@@ -585,12 +580,9 @@ HWND create_status_bar(HWND window)
         return nullptr;
     const int width = window->area->w();
     const int top = window->area->y() + window->area->h();
-    window->frame->size(width, window->frame->h() + status_bar_pixels);
+    window->frame->size(width, window->frame->h() + status_box_height);
     window->frame->begin();
-    window->status_text = new Fl_Box(0, top, width, status_bar_pixels);
-    window->status_text->box(FL_THIN_UP_BOX);
-    window->status_text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    window->status_text->labelsize(13);
+    window->status_text = make_status_box(0, top, width);
     window->frame->end();
     return window;
 }
@@ -604,9 +596,7 @@ void show_status(HWND bar, const std::string& text)
 {
     if (!is_window(bar) || !bar->status_text)
         return;
-    // A leading blank keeps the text off the bar's edge, as on Windows.
-    bar->status_text->copy_label((" " + text).c_str());
-    bar->status_text->redraw();
+    set_status_text(bar->status_text, text);
 }
 
 // --- menus -----------------------------------------------------------------

@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,15 +30,16 @@
 #include <vector>
 
 #include "child_process.h"
-#include "com_port_link.h"
 #include "display_suite.h"
 #include "licence.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
 #include "reference_frame.h"
+#include "screen_png.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
 #include "virtual_display.h"
+#include "wine_program.h"
 
 namespace {
 
@@ -47,34 +47,11 @@ using namespace std::chrono_literals;
 
 const char main_title[] = "Fixwatch";
 const char about_title[] = "About Fixwatch";
-const char wine[] = "/usr/lib/wine/wine64";
 
 // Menu titles on Wine's menu bar, from the window's top-left corner.
 constexpr int file_title_x = 14;
 constexpr int help_title_x = 157;
 constexpr int menu_title_y = 9;
-
-class wine_program {
-public:
-    wine_program(const std::string& program, const std::string& directory,
-                 const std::vector<std::string>& arguments = {})
-    {
-        std::vector<std::string> words = {wine, program};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        process_ = child_process(child_command(words).in_directory(directory));
-    }
-
-    // The exit code once the program has ended by itself, -1 if it has not
-    // ended within the limit.
-    int exit_code(std::chrono::milliseconds limit)
-    {
-        const std::optional<int> status = process_.wait_for(limit);
-        return status ? exit_code_of(*status) : -1;
-    }
-
-private:
-    child_process process_;
-};
 
 // What a Windows shortcut (.lnk) starts: the program's path and the working
 // folder, both as Windows paths.
@@ -138,52 +115,11 @@ std::string unix_path(const std::string& windows_path)
     return path;
 }
 
-void save_png(const screen_region& shot, const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width()),
-                 static_cast<png_uint_32>(shot.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<unsigned char> row(static_cast<std::size_t>(shot.width()) * 3);
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            const auto pixel = shot.at(shot.x() + x, shot.y() + y);
-            std::copy(pixel.begin(), pixel.end(), row.begin() + x * 3);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 // The text of the message box with the title given, as message_box_text.exe
 // reads it from the box in the prefix; empty when there is none.
 std::string message_box_text(const std::string& title)
 {
-    const std::string command = std::string(wine) + " " + MESSAGE_BOX_TEXT_EXE + " '" + title + "'";
-    FILE* reader = popen(command.c_str(), "r");
-    if (!reader)
-        return "";
-    std::string text;
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, reader)) > 0;)
-        text.append(buffer, count);
-    pclose(reader);
-    return text;
-}
-
-// Without a window manager nobody gives a window the focus: the test does,
-// as a click on it would.
-void press_key(Window window, const std::string& key)
-{
-    xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
+    return output_of_windows_program(MESSAGE_BOX_TEXT_EXE, title);
 }
 
 class WineApplication : public display_suite {
@@ -222,25 +158,7 @@ protected:
         return window;
     }
 
-    // The part of the client area that the dashboard is drawn in: the child
-    // window that Wine makes for the GL context, below the menu bar, once
-    // the context exists, less the status bar along its bottom. The window
-    // grew by the bar's height beyond its 1000 by 500 at 20, 20, which has
-    // equal borders left, right and below.
-    window_box client_area(const window_box& window)
-    {
-        std::vector<window_box> children;
-        if (!eventually([&] { return (children = display_->children(window.id)).size() == 1; },
-                        30s)) {
-            ADD_FAILURE() << children.size() << " child windows";
-            return {};
-        }
-        const window_box& child = children.front();
-        const int border = window.x - 20;
-        const int status_bar = window.y - 20 + window.height + border - 500;
-        return {child.id, window.x + child.x, window.y + child.y, child.width,
-                child.height - status_bar};
-    }
+    window_box client_area(const window_box& window) { return dashboard_area(*display_, window); }
 
     // Opens a menu by its title and clicks the one item of its drop-down.
     void choose_only_item(const window_box& window, int title_x)
@@ -467,7 +385,8 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
         {{"--version"}, version, 0},
         {{"--port", "COM3", "--version", "--help"}, version, 0},
         {{"--baud", "1200"},
-         "unsupported speed \"1200\" (4800, 9600, 19200, 38400, 57600, 115200 or 230400)" + try_help,
+         "unsupported speed \"1200\" (4800, 9600, 19200, 38400, 57600, 115200 or 230400)" +
+             try_help,
          2},
         {{"--port", "COM3", "--port", "COM4"}, "--port is given more than once" + try_help, 2},
     };
