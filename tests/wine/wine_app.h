@@ -1,0 +1,95 @@
+// The Windows program under Wine on a private X server, for the end-to-end
+// tests: COM ports of the prefix mapped to host pseudo-terminals, the
+// program started as a user starts it, its window found, its dashboard
+// compared with the frame drawn off-screen, its message boxes read.
+//
+// Wine leaves the caption bar and the frame to a window manager, and there is
+// none on the test's X server: the X window shows the menu bar and the client
+// area only, and the caption and close box cannot be clicked here.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "virtual_display.h"
+
+extern const char main_title[];
+extern const char wine[];
+
+// Menu titles on Wine's menu bar, from the window's top-left corner.
+constexpr int file_title_x = 14;
+constexpr int help_title_x = 80;
+constexpr int menu_title_y = 9;
+
+// A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
+// on the host, for as long as the test holds it.
+class com_port_link {
+public:
+    com_port_link(int number, const std::string& target);
+    ~com_port_link();
+    com_port_link(const com_port_link&) = delete;
+    com_port_link& operator=(const com_port_link&) = delete;
+
+private:
+    std::string link_;
+};
+
+class wine_program {
+public:
+    wine_program(const std::string& program, const std::string& directory,
+                 const std::vector<std::string>& arguments = {});
+
+    // The exit code once the program has ended by itself, -1 if it has not
+    // ended within the limit.
+    int exit_code(std::chrono::milliseconds limit);
+
+private:
+    child_process process_;
+};
+
+// The text of the message box with the title given, as message_box_text.exe
+// reads it from the box in the prefix; empty when there is none.
+std::string message_box_text(const std::string& title);
+
+// Gives the window the focus, as a click on it would, and presses the key.
+void press_key(Window window, const std::string& key);
+
+// Starts the program and finds its window, each test in a folder of its own.
+class wine_app_fixture : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program and returns its window once it is on screen. The
+    // build's program runs in a directory of its own with the icon file
+    // beside it; an installed one as its Start-menu shortcut (the Unix path
+    // in FIXWATCH_SHORTCUT) says: that program in that working folder.
+    window_box start(const std::vector<std::string>& arguments = {});
+
+    // The part of the client area that the dashboard is drawn in: the child
+    // window that Wine makes for the GL context, below the menu bar, once
+    // the context exists, less the status bar along its bottom. The window
+    // grew by the bar's height beyond its 1000 by 500 at 20, 20, which has
+    // equal borders left, right and below.
+    window_box client_area(const window_box& window);
+
+    // Opens a menu by its title and clicks the one item of its drop-down.
+    void choose_only_item(const window_box& window, int title_x);
+
+    int exit_code();
+
+    // Whether the client area shows the frame drawn off-screen from the
+    // sentence, within the time given.
+    bool shows(const window_box& area, const std::string& sentence, std::chrono::seconds limit);
+
+    static virtual_display* display_;
+    std::string directory_;
+    std::unique_ptr<wine_program> program_;
+};
