@@ -317,8 +317,8 @@ void gps_device::read_port()
 }
 
 // Reads up to the first RMC sentence. A receiver at another speed than the
-// port's gives bytes that make no sentence; after a few seconds of them the
-// update ends, and the next one tries the next speed. A candidate of the
+// port's gives bytes that make no sentence; after a few seconds or fifty
+// lines of them the update ends, and the next one tries the next speed. A candidate of the
 // search that has not yet given a sentence gets a few seconds to say
 // anything at all.
 gps_device::reading gps_device::read_sentences()
@@ -356,6 +356,10 @@ gps_device::reading gps_device::read_sentences()
         if (now >= give_up)
             return reading::silent;
     }
+    // Fifty lines that make no sentence are noise as much as three seconds
+    // of it: a receiver read at the wrong speed gives line feeds too.
+    if (noisy)
+        return try_next_speed() ? reading::noisy : reading::no_speed_left;
     return reading::silent;
 }
 

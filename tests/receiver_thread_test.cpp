@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "sentence_feeder.h"
 #include "sentences.h"
 #include "serial_fixture.h"
 
@@ -165,6 +166,27 @@ TEST(ReceiverSearchAmongPorts, SaysThePortAndSpeedItTriesNext)
     gps.gps_update();
     EXPECT_TRUE(gps.decoded);
     EXPECT_EQ(gps.source_label, receiver.path());
+}
+
+// A receiver read at the wrong speed may give whole lines of noise, fifty of
+// them well within the few seconds that noise is given: the search tries the
+// port's next speed all the same, not the next port.
+TEST(ReceiverSearchAmongPorts, LinesOfNoiseLeadToTheNextSpeed)
+{
+    sentence_feeder receiver(worked_example, B9600);
+    pty_receiver other;
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        return std::vector<std::string>{receiver.path(), other.path()};
+    };
+    gps.gps_update();
+    EXPECT_FALSE(gps.decoded);
+    EXPECT_EQ(gps.source_state,
+              "looking for the receiver: " + receiver.path() + " at 9600 baud\xE2\x80\xA6");
+    gps.gps_update();
+    EXPECT_TRUE(gps.decoded);
+    EXPECT_EQ(gps.port_name, receiver.path());
+    EXPECT_EQ(gps.line_speed, 9600u);
 }
 
 // A round that finds no receiver names the ports that are there and sent

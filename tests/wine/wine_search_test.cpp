@@ -86,7 +86,8 @@ TEST_F(WineReceiverSearch, FindsTheReceiverOnAListedPortAtItsSpeed)
     sentence_feeder com3(south_west, B9600);
     const wine_ports_mapping mapping({{"COM3", com3.path()}});
     const window_box window = start();
-    shows(client_area(window), south_west, 120s);
+    EXPECT_TRUE(shows(client_area(window), south_west, 120s))
+        << com3.sent() << " lines sent to COM3, " << com3.pending() << " bytes of them unread";
     EXPECT_EQ(com3.speed(), B9600);
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
