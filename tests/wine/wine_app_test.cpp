@@ -210,6 +210,14 @@ TEST_F(WineApplication, CommandLineAnswersInAMessageBox)
             EXPECT_EQ(text.substr(0, c.text_start.size()), c.text_start) << text;
         else
             EXPECT_EQ(text, c.text_start);
+        // The usage in a box is Windows' own: the Receiver menu and the
+        // network sources, no paths of another system, and short.
+        if (c.text_start == usage) {
+            EXPECT_NE(text.find("Receiver menu"), std::string::npos) << text;
+            EXPECT_NE(text.find("tcp://"), std::string::npos) << text;
+            EXPECT_EQ(text.find("/dev/"), std::string::npos) << text;
+            EXPECT_LT(box.height, 500);
+        }
         press_key(box.id, "Return");
         EXPECT_EQ(exit_code(), c.exit_code);
     }
