@@ -214,9 +214,21 @@ TEST(ReceiverSearchAmongPorts, RoundInVainNamesThePortsTried)
 }
 
 // A receiver once found is kept through an update that brings no RMC
-// sentence (here fifty others), as through a quiet spell; another port that
-// talks is not tried meanwhile.
-TEST(ReceiverSearchAmongPorts, ReceiverFoundIsKeptThroughAnUpdateWithoutFix)
+// sentence, quiet for its 25 s or giving fifty other sentences; another port
+// that talks is not tried meanwhile.
+struct spell_case {
+    const char* name;
+    int other_sentences;
+};
+
+void PrintTo(const spell_case& spell, std::ostream* out)
+{
+    *out << spell.name;
+}
+
+class ReceiverFoundIsKept : public testing::TestWithParam<spell_case> {};
+
+TEST_P(ReceiverFoundIsKept, ThroughAnUpdateWithoutFix)
 {
     pty_receiver receiver;
     pty_receiver other;
@@ -230,10 +242,10 @@ TEST(ReceiverSearchAmongPorts, ReceiverFoundIsKeptThroughAnUpdateWithoutFix)
 
     const std::string fix_only =
         checked("GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
-    std::string no_rmc;
-    for (int line = 0; line < 50; ++line)
-        no_rmc += fix_only;
-    receiver.feed(no_rmc);
+    std::string spell;
+    for (int line = 0; line < GetParam().other_sentences; ++line)
+        spell += fix_only;
+    receiver.feed(spell);
     gps.gps_update();
     receiver.finish_feed();
     EXPECT_FALSE(gps.decoded);
@@ -247,6 +259,13 @@ TEST(ReceiverSearchAmongPorts, ReceiverFoundIsKeptThroughAnUpdateWithoutFix)
     EXPECT_EQ(gps.port_name, receiver.path());
     EXPECT_TRUE(gps.north);
 }
+
+INSTANTIATE_TEST_SUITE_P(Spells, ReceiverFoundIsKept,
+                         testing::Values(spell_case{"fifty_other_sentences", 50},
+                                         spell_case{"quiet", 0}),
+                         [](const testing::TestParamInfo<spell_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ReceiverSearchAmongPorts, NoCandidateIsSaidAndTriedAgain)
 {
