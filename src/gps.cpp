@@ -200,6 +200,20 @@ void gps_device::gps_update()
     derive();
 }
 
+void gps_device::read_from(const gps_source& chosen)
+{
+    // Assigning a receiver leaves its link in place (the candidate lister
+    // and the stop request with it), so the connection is let go of here.
+    *this = gps_device(chosen);
+    link.network.reset();
+    link.report.reset();
+    link.search_report = port_report("");
+    link.candidates.clear();
+    link.candidate = 0;
+    link.found = false;
+    link.port_read.clear();
+}
+
 void gps_device::count_cut_lines(std::uint64_t cut_so_far)
 {
     for (; lines_cut < cut_so_far; ++lines_cut)

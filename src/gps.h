@@ -136,6 +136,11 @@ public:
     gps_device(std::string port_name, std::string second_port_name);
     explicit gps_device(const gps_source& source);
     void gps_update();
+    // Forgets the source read so far (its connection, reports and search,
+    // the fix, satellites and figures) and reads `chosen` from the next
+    // update on. Called on the thread that runs the updates, between two of
+    // them; a stop request is left as it is.
+    void read_from(const gps_source& chosen);
     // Ends the update under way within one read, and every later one at
     // once. Any thread may call it.
     void stop();

@@ -13,14 +13,21 @@
 #include "pages.h"
 #include "platform/program_folders.h"
 #include "platform/status_bar.h"
+#include "receiver_session.h"
 #include "receiver_thread.h"
-#include "status_line.h"
 #include "usage_error.h"
 
 // Built during static initialisation, so the empty menu bar exists before
 // any window does.
 menu m;
 gui* g = nullptr;
+
+namespace {
+
+// The receiver chosen in the window; made by WinMain, like the dashboard.
+receiver_session* receivers = nullptr;
+
+}  // namespace
 
 namespace {
 
@@ -42,7 +49,7 @@ const int window_height = layout::screen_height;
 const UINT receiver_changed = WM_APP + 1;
 
 const char program_name[] = "fixwatch";
-const char com_prefix[] = "\\\\.\\COM";
+const char com5[] = "\\\\.\\COM5";
 const char com5_variable[] = "FIXWATCH_COM5";
 
 // clang-format off
@@ -79,6 +86,11 @@ const char usage[] =
     "               19200, 57600, 230400, and round again.\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
+    "\n"
+    "The Receiver menu chooses the port or network source and the speed from\n"
+    "the window, and the choice is remembered for the next start (on Linux in\n"
+    "$XDG_CONFIG_HOME/fixwatch/fixwatch.conf); --port and --baud win for the\n"
+    "run they are given for.\n"
     "\n"
     "On Linux it says on standard error which device it reads, each time the\n"
     "port opens, cannot be opened (and why, naming the program that holds\n"
@@ -137,21 +149,6 @@ bool is_number(const std::string& text)
     });
 }
 
-// "COM12", "com12" and "\\.\COM12" are all "\\.\COM12", the form that
-// reaches every COM port (the bare name only reaches COM1 to COM9); any
-// other name is a device path and stays as it is.
-std::string port_name_of(const std::string& name)
-{
-    const std::string bare = name.compare(0, 4, "\\\\.\\") == 0 ? name.substr(4) : name;
-    std::string upper = bare;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    if (upper.compare(0, 3, "COM") == 0 && is_number(upper.substr(3)))
-        return com_prefix + upper.substr(3);
-    return name;
-}
-
 bool is_receiver_speed(const std::string& text)
 {
     return is_number(text) &&
@@ -182,12 +179,12 @@ std::string value_problem(const std::string& option, const std::string& value)
 
 command_line answered(command_line::request_kind request)
 {
-    return {request, gps_source{"", find_the_speed}, ""};
+    return {request, gps_source{"", find_the_speed}, "", receiver_choice{}};
 }
 
 command_line refused(const std::string& complaint)
 {
-    return {command_line::refuse, gps_source{"", find_the_speed}, complaint};
+    return {command_line::refuse, gps_source{"", find_the_speed}, complaint, receiver_choice{}};
 }
 
 // The receiver when no port is named: the device in FIXWATCH_COM5 where that
@@ -195,7 +192,7 @@ command_line refused(const std::string& complaint)
 std::string default_port()
 {
     const char* mapped = std::getenv(com5_variable);
-    return mapped && *mapped ? port_device(std::string(com_prefix) + "5") : "";
+    return mapped && *mapped ? port_device(com5) : "";
 }
 
 // The window icon: in the working folder, then in the program's own folders.
@@ -254,13 +251,19 @@ int answer_in_a_box(const command_line& command)
     return usage_error_exit_code;
 }
 
+// The box ends with the source and speed being read.
 void show_about_box(HWND hwnd)
 {
-    MessageBoxA(hwnd, about_text().c_str(), about_caption, MB_ICONINFORMATION);
+    std::string text = about_text();
+    if (receivers && g)
+        text += "\n   " + receivers->in_use(*g->gps) + "\n";
+    MessageBoxA(hwnd, text.c_str(), about_caption, MB_ICONINFORMATION);
 }
 
 void run_command(HWND hwnd, WPARAM wParam)
 {
+    if (receivers && receivers->run_command(hwnd, LOWORD(wParam)))
+        return;
     window_page chosen = window_page::dashboard;
     if (g && page_chosen_by(LOWORD(wParam), chosen))
         g->shown = chosen;
@@ -284,6 +287,7 @@ command_line parse_command_line(const std::vector<std::string>& arguments)
         break;
     }
     gps_source source{default_port(), find_the_speed};
+    receiver_choice named;
     std::vector<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -298,12 +302,14 @@ command_line parse_command_line(const std::vector<std::string>& arguments)
         const std::string problem = value_problem(option, value);
         if (!problem.empty())
             return refused(problem);
-        if (option == "--port")
+        if (option == "--port") {
+            named.port = value;
             source.port = port_device(port_name_of(value));
-        else
-            source.baud_rate = std::strtoul(value.c_str(), nullptr, 10);
+        } else {
+            named.baud = source.baud_rate = std::strtoul(value.c_str(), nullptr, 10);
+        }
     }
-    return {command_line::run, source, ""};
+    return {command_line::run, source, "", named};
 }
 
 std::vector<std::string> split_command_line(const std::string& text)
@@ -398,6 +404,17 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         run_command(hwnd, wParam);
         return 0;
+    // Reaches the window procedure only where a modal loop (a message box,
+    // a dialog) dispatches it; it must be taken there too, as the reader
+    // tells of a change once until it is taken.
+    case receiver_changed:
+        if (receivers && g)
+            receivers->take_change(*g->gps);
+        return 0;
+    case WM_INITMENUPOPUP:
+        if (receivers)
+            receivers->menu_opens(reinterpret_cast<HMENU>(wParam));
+        return 0;
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -445,6 +462,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
     m.addMenuItem("&File", "Exit", false);
     m.addMenuItem("&Help", "About", false);
     add_view_menu(m.hMenu, 1);
+    receiver_session session(m.hMenu, 1, command.named, default_port());
+    receivers = &session;
 
     WNDCLASSA window_class = {};
     window_class.hIcon = load_window_icon();
@@ -469,15 +488,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
     // drawable, so that the context starts at the final size.
     HWND status_bar = create_status_bar(hwnd);
     ShowWindow(hwnd, show);
-    EnableOpenGL(hwnd, &hDC, &hRC, command.source);
+    EnableOpenGL(hwnd, &hDC, &hRC, session.source());
     fit_screen_above(hwnd, status_bar);
 
     // The receiver is read on a thread of its own, which posts a message
     // when it has something new; the window draws the copy it takes then,
     // and otherwise waits for messages without drawing.
-    receiver_thread reader(command.source, [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
-    reader.latest(*g->gps);
-    show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
+    receiver_thread reader(session.source(), [hwnd] { PostMessageA(hwnd, receiver_changed, 0, 0); });
+    session.attach(reader, status_bar);
+    session.take_change(*g->gps);
 
     MSG msg = {};
     bool frame_due = true;
@@ -486,8 +505,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
             if (msg.message == WM_QUIT)
                 break;
             if (msg.message == receiver_changed) {
-                reader.latest(*g->gps);
-                show_status(status_bar, status_text(*g->gps, std::chrono::steady_clock::now()));
+                session.take_change(*g->gps);
                 frame_due = true;
                 continue;
             }
@@ -502,6 +520,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int show)
         }
     }
     reader.stop();
+    receivers = nullptr;
 
     DisableOpenGL(hwnd, hDC, hRC);
     DestroyWindow(hwnd);

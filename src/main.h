@@ -9,6 +9,7 @@
 #include "gui.h"
 #include "menu.h"
 #include "platform/window_api.h"
+#include "receiver_choice.h"
 
 extern menu m;
 extern gui* g;
@@ -29,6 +30,8 @@ struct command_line {
     request_kind request;
     gps_source source;
     std::string complaint;
+    // --port and --baud as given: "" and find_the_speed where they are not.
+    receiver_choice named;
 };
 
 // The program's arguments, without its name. --help and --version win

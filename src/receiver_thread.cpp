@@ -34,6 +34,18 @@ void receiver_thread::latest(gps_device& fix)
     change_waiting_ = false;
 }
 
+void receiver_thread::read_from(const gps_source& chosen)
+{
+    // The stop request is made under the lock, so that the reader, which
+    // withdraws it under the lock when it takes the source, cannot take a
+    // source and then see the request meant for it.
+    std::lock_guard<std::mutex> hold(mutex_);
+    chosen_ = chosen;
+    source_chosen_ = true;
+    receiver_.stop();
+    stop_requested_.notify_all();
+}
+
 void receiver_thread::stop()
 {
     {
@@ -57,7 +69,25 @@ void receiver_thread::run()
         std::lock_guard<std::mutex> hold(mutex_);
         if (stopping_)
             return;
+        take_chosen_source();
     }
+}
+
+// Called with the lock held, between two updates.
+void receiver_thread::take_chosen_source()
+{
+    if (!source_chosen_)
+        return;
+    source_chosen_ = false;
+    receiver_.read_from(chosen_);
+    receiver_.link.stop_requested = false;
+    receiver_.connected = false;
+    receiver_.derive();
+    // The window is told of the new source even before it says anything.
+    latest_ = receiver_;
+    shown_connected_ = false;
+    shown_label_.clear();
+    shown_state_.clear();
 }
 
 // An update that decoded nothing and ended early is followed by a pause, so
@@ -68,7 +98,7 @@ void receiver_thread::pause_after(clock_type::time_point update_started)
         return;
     std::unique_lock<std::mutex> hold(mutex_);
     stop_requested_.wait_until(hold, update_started + shortest_update_period,
-                               [this] { return stopping_; });
+                               [this] { return stopping_ || source_chosen_; });
 }
 
 // True when the window should be told: a sentence was decoded, or the link

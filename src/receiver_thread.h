@@ -5,9 +5,9 @@
 //
 // Threads: the reading thread owns the receiver it updates from start to
 // stop. The thread that makes this object (the window's) owns the object,
-// and alone calls latest() and stop(). The copy handed over, and the request
-// to stop, are guarded by one mutex. `on_change` runs on the reading thread:
-// it should only post a message.
+// and alone calls latest(), read_from() and stop(). The copy handed over,
+// the source chosen and the request to stop are guarded by one mutex. `on_change` runs on the
+// reading thread: it should only post a message.
 #pragma once
 
 #include <atomic>
@@ -30,6 +30,12 @@ public:
     // `fix`; before the first update, a receiver that is not connected.
     void latest(gps_device& fix);
 
+    // Tells the reader to read `chosen` instead and returns at once: the
+    // update under way gives up within one read of the port, the old source
+    // is closed and the new one opened on the reading thread, and the fix,
+    // satellites and figures start again.
+    void read_from(const gps_source& chosen);
+
     // Tells the reader to stop and waits for it: the update under way gives
     // up within one read of the port. Idempotent.
     void stop();
@@ -38,6 +44,7 @@ private:
     void run();
     void pause_after(std::chrono::steady_clock::time_point update_started);
     bool publish_if_changed();
+    void take_chosen_source();
 
     gps_device receiver_;
     std::function<void()> on_change_;
@@ -45,6 +52,9 @@ private:
     std::mutex mutex_;
     std::condition_variable stop_requested_;
     bool stopping_ = false;
+    // A source chosen by the window and not yet taken by the reader.
+    bool source_chosen_ = false;
+    gps_source chosen_;
     gps_device latest_;
     // A change is waiting for latest(): one call of on_change covers any
     // number of updates until then.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "display_suite.h"
 #include "gpsfake_process.h"
 #include "loopback_server.h"
 #include "pty_receiver.h"
@@ -50,7 +51,7 @@ constexpr int marker_size = 32;
 // Menu titles on the bar, from the window's left edge; the bar is one line
 // of FLTK's default font.
 constexpr int file_title_x = 25;
-constexpr int help_title_x = 117;
+constexpr int help_title_x = 196;
 constexpr int menu_title_y = 12;
 
 box marker_box()
@@ -89,15 +90,8 @@ void press_key(Window window, const std::string& key)
     xdotool("key --window " + std::to_string(window) + " " + key);
 }
 
-class Application : public testing::Test {
+class Application : public display_suite {
 protected:
-    static void SetUpTestSuite() { display_ = new virtual_display(); }
-    static void TearDownTestSuite()
-    {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override
     {
         char name[] = "/tmp/fixwatch-app-XXXXXX";
@@ -192,13 +186,10 @@ protected:
                                            << caption_mismatch << ", frame " << frame_mismatch;
     }
 
-    static virtual_display* display_;
     sentence_feeder feeder_{fed_sentence};
     std::string directory_;
     std::unique_ptr<running_program> program_;
 };
-
-virtual_display* Application::display_ = nullptr;
 
 TEST_F(Application, ShowsTheFedFixInItsWindowAndEscapeQuits)
 {

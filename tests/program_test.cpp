@@ -46,8 +46,12 @@ std::string contents(std::FILE* file)
 // A program started with its standard output and error kept in files.
 class started_program {
 public:
-    explicit started_program(child_command command) : out_(std::tmpfile()), err_(std::tmpfile())
+    explicit started_program(child_command command)
+        : config_(settings_folder()), out_(std::tmpfile()), err_(std::tmpfile())
     {
+        // The program keeps what it is told to read in a settings folder of
+        // the test's, never in the user's.
+        command.set("XDG_CONFIG_HOME", config_);
         process_ = child_process(
             command.redirect(STDOUT_FILENO, fileno(out_)).redirect(STDERR_FILENO, fileno(err_)));
     }
@@ -56,6 +60,7 @@ public:
         process_ = child_process();
         std::fclose(out_);
         std::fclose(err_);
+        std::filesystem::remove_all(config_);
     }
     started_program(const started_program&) = delete;
     started_program& operator=(const started_program&) = delete;
@@ -73,6 +78,13 @@ public:
     std::string err() const { return contents(err_); }
 
 private:
+    static std::string settings_folder()
+    {
+        char name[] = "/tmp/fixwatch-settings-XXXXXX";
+        return mkdtemp(name) ? name : "";
+    }
+
+    std::string config_;
     std::FILE* out_;
     std::FILE* err_;
     child_process process_;

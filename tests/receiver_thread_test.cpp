@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,19 @@ private:
     int count_ = 0;
 };
 
+// Waits for changes until `holds` is true of the latest copy, or no change
+// comes within the limit.
+bool eventually_seen(change_counter& changes, int seen, const std::function<bool()>& holds)
+{
+    for (;;) {
+        if (holds())
+            return true;
+        if (!changes.wait_for_more_than(seen, 10s))
+            return holds();
+        seen = changes.count();
+    }
+}
+
 TEST(ReceiverThread, HandsOverEachFixAsItIsDecoded)
 {
     pty_receiver receiver;
@@ -93,6 +107,36 @@ TEST(ReceiverThread, StopEndsTheUpdateUnderWayAndClosesThePort)
     ASSERT_TRUE(silent_receiver.in_exclusive_mode());
     reader.stop();
     EXPECT_FALSE(silent_receiver.in_exclusive_mode());
+    reader.stop();
+}
+
+// A source chosen while the reader waits on a silent port: the reader lets
+// the silent one go and reads the chosen one, from a fresh start, while the
+// window's call returns at once.
+TEST(ReceiverThread, ReadsTheSourceChosenWhileRunning)
+{
+    pty_receiver silent;
+    pty_receiver talking;
+    change_counter changes;
+    receiver_thread reader(gps_source{silent.path(), 4800}, [&] { changes(); });
+    gps_device fix("", "");
+    // The reader holds the silent port, in the update that waits for it.
+    for (int poll = 0; poll < 1000 && !silent.in_exclusive_mode(); ++poll)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(silent.in_exclusive_mode()) << "the silent port is opened";
+
+    const int seen = changes.count();
+    talking.send_line(worked_example);
+    reader.read_from(gps_source{talking.path(), 9600});
+    ASSERT_TRUE(eventually_seen(changes, seen, [&] {
+        reader.latest(fix);
+        return fix.connected && fix.source_label == talking.path();
+    }));
+    EXPECT_EQ(fix.hours + fix.minutes + fix.seconds, "123519");
+    EXPECT_EQ(fix.source.port, talking.path());
+    EXPECT_EQ(fix.line_speed, 9600u);
+    EXPECT_EQ(fix.sentences.lines().size(), 1u) << "the log starts again with the new source";
+    EXPECT_FALSE(silent.in_exclusive_mode()) << "the silent port is let go of";
     reader.stop();
 }
 

@@ -315,7 +315,10 @@ running_program::running_program(const std::string& executable, const std::strin
 {
     arguments.insert(arguments.begin(), executable);
     process_ = child_process(
-        child_command(arguments).set("FIXWATCH_COM5", port).in_directory(directory));
+        child_command(arguments)
+            .set("FIXWATCH_COM5", port)
+            .set("XDG_CONFIG_HOME", directory)
+            .in_directory(directory));
 }
 
 int running_program::exit_code(std::chrono::milliseconds limit)

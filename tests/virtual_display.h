@@ -107,8 +107,9 @@ private:
     Display* connection_;
 };
 
-// The program started in a directory of its own, with "\\.\COM5" mapped to
-// the given device; killed if it is still running when this ends.
+// The program started in a directory of its own, which is its settings
+// folder too, with "\\.\COM5" mapped to the given device; killed if it is
+// still running when this ends.
 class running_program {
 public:
     // With `port` in FIXWATCH_COM5, and the arguments given.

@@ -20,22 +20,26 @@ in_system() {
 }
 
 # Makes the minimal system once, and renews its package lists on each run so
-# that the archive's current versions are installed.
+# that the archive's current versions are installed. The package and README
+# stages may ask at the same time: one makes it while the other waits.
 prepare_clean_system() {
-  if [ ! -d "$clean_system_base" ]; then
-    rm -rf "$clean_system_base.new"
-    mkdir -p "$clean_system_cache"
-    debootstrap --variant=minbase --include=man-db bookworm "$clean_system_base.new" \
-      http://deb.debian.org/debian >/dev/null
-    rm -f "$clean_system_base.new"/var/cache/apt/archives/*.deb
-    cat >"$clean_system_base.new/etc/apt/sources.list" <<'SOURCES'
+  mkdir -p "$clean_system_cache"
+  (
+    flock 9
+    if [ ! -d "$clean_system_base" ]; then
+      rm -rf "$clean_system_base.new"
+      debootstrap --variant=minbase --include=man-db bookworm "$clean_system_base.new" \
+        http://deb.debian.org/debian >/dev/null
+      rm -f "$clean_system_base.new"/var/cache/apt/archives/*.deb
+      cat >"$clean_system_base.new/etc/apt/sources.list" <<'SOURCES'
 deb http://deb.debian.org/debian bookworm main
 deb http://deb.debian.org/debian bookworm-updates main
 deb http://deb.debian.org/debian-security bookworm-security main
 SOURCES
-    mv "$clean_system_base.new" "$clean_system_base"
-  fi
-  in_system "$clean_system_base" apt-get update -qq
+      mv "$clean_system_base.new" "$clean_system_base"
+    fi
+    in_system "$clean_system_base" apt-get update -qq
+  ) 9>"$clean_system_cache/lock"
 }
 
 # A fresh copy of the minimal system at the given path, with the packages
@@ -43,7 +47,7 @@ SOURCES
 copy_clean_system() {
   rm -rf --one-file-system "$1"
   mkdir -p "$(dirname "$1")" "$clean_system_archives"
-  cp -a "$clean_system_base" "$1"
+  (flock 9 && cp -a "$clean_system_base" "$1") 9>"$clean_system_cache/lock"
   find "$clean_system_archives" -name '*.deb' -exec cp -l -t "$1/var/cache/apt/archives/" {} +
 }
 

@@ -38,11 +38,16 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual one, a short voyage, and a screenshot of it.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number and writes it once it is ready, so that
+# the demo never lands on another server's display.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+display=:$(head -n 1 "$display_file")
+rm -f "$display_file"
+[ "$display" != : ] || { echo "The virtual display did not start." >&2; exit 1; }
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 (cd build && exec ./fixwatch --port "$link") &
 fixwatch=$!
 seconds=20

@@ -11,11 +11,12 @@
 # pseudo-terminal's name: those stages run one after the other in this shell.
 # The builds use neither: they run one after the other in a lane beside them,
 # in the order the tests need them, and each test stage waits for its build.
-# The package and README stages need only the normal build, so they run
-# while the arm64 build compiles; the arm64 tests come next because the
-# emulator keeps one core busy for minutes, and the builds after it use the
-# other. Each stage prints its wall time at its end; all of them are listed
-# again at the end of the run.
+# The package stage needs only the normal build, so it runs while the arm64
+# build compiles; the arm64 tests come next because the emulator keeps one
+# core busy for minutes, and the builds after it use the other. The README
+# stage is mostly two more builds, in fresh copies of the tree, and takes a
+# display of its own: it ends the build lane. Each stage prints its wall time
+# at its end; all of them are listed again at the end of the run.
 #
 # FIXWATCH_SKIP_WINDOWS=1 and FIXWATCH_SKIP_ARM64=1 leave out those stages for
 # quick local runs; CI runs every stage.
@@ -73,6 +74,8 @@ set -m
     timed "$build build" "build_$build"
     touch "$logs/$build.built"
   done
+  # The README's commands one after the other in a fresh copy of the tree.
+  timed "README commands" bash tools/test-readme.sh
 ) >"$logs/builds.log" 2>&1 &
 lane=$!
 set +m
@@ -104,9 +107,6 @@ timed "native tests" ctest --test-dir build --output-on-failure -j"$jobs"
 # The Debian package installed, run and purged on a minimal Debian 12.
 timed "Debian package" bash tools/test-package.sh
 
-# The README's commands one after the other in a fresh copy of the tree.
-timed "README commands" bash tools/test-readme.sh
-
 # arm64 Linux: the program cross-built and tested under emulation.
 if [ "$with_arm64" = yes ]; then
   await_build arm64
@@ -128,9 +128,14 @@ else
   echo "Windows stage skipped (FIXWATCH_SKIP_WINDOWS=1)"
 fi
 
-wait "$lane"
+lane_status=0
+wait "$lane" || lane_status=$?
 echo "--- The build lane ---"
 cat "$logs/builds.log"
+if [ "$lane_status" != 0 ]; then
+  echo "The build lane failed." >&2
+  exit 1
+fi
 echo "--- Wall times (two lanes: builds beside the test stages) ---"
 cat "$logs/times"
 echo "The whole run: $(minutes_seconds $((SECONDS - started)))"

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <vector>
+#include "platform/utf16.h"
 
 HWND create_status_bar(HWND window)
 {
@@ -30,8 +30,6 @@ int status_bar_cover(HWND bar)
 // The ANSI calls would read the text in the system's code page.
 void show_status(HWND bar, const std::string& text)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-    SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.data()));
+    const std::wstring wide = utf16_of(text);
+    SendMessageW(bar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }

@@ -110,6 +110,7 @@ struct PIXELFORMATDESCRIPTOR {
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
 #define WM_COMMAND 0x0111
+#define WM_INITMENUPOPUP 0x0117
 #define WM_APP 0x8000
 #define INFINITE 0xFFFFFFFFu
 
@@ -123,8 +124,10 @@ struct PIXELFORMATDESCRIPTOR {
 #define WS_VISIBLE 0x10000000u
 #define WS_CLIPCHILDREN 0x02000000u
 #define MF_STRING 0x0000u
+#define MF_CHECKED 0x0008u
 #define MF_POPUP 0x0010u
 #define MF_BYPOSITION 0x0400u
+#define MF_SEPARATOR 0x0800u
 #define MB_ICONERROR 0x0010u
 #define MB_ICONINFORMATION 0x0040u
 #define IDOK 1
@@ -172,12 +175,14 @@ HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL ShowWindow(HWND window, int show);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
 #endif

@@ -17,7 +17,15 @@
 //   area's and one GL unit is one pixel. Of the creation messages only
 //   WM_CREATE is sent, without a CREATESTRUCT;
 // - a menu is the list of its entries as appended, which GetMenuItemCount,
-//   GetMenuItemID, GetSubMenu and GetMenuStringA (by position) read back;
+//   GetMenuItemID, GetSubMenu, GetMenuStringA and GetMenuState (by
+//   position) read back,
+//   and DeleteMenu (by position) takes away, a submenu with its entry; a
+//   checked entry shows a check mark, a separator a line under the entry
+//   before it;
+// - before the menu bar opens a menu, by mouse or key, the window gets a
+//   WM_INITMENUPOPUP for each of the bar's menus (Windows sends it for the
+//   one that opens), and the bar is then made again from the menus as they
+//   are, so that a menu can change its entries then;
 // - LoadImageA loads icons from .ico files only, through icon_file.cpp;
 // - keys become WM_KEYDOWN with Win32 key codes before any widget sees them,
 //   so FLTK's own key handling (Escape closing the window) never runs. Keys
@@ -32,11 +40,12 @@
 //   before, where the driver does not wait for the retrace itself.
 // Leaves out: child windows, GDI painting (BeginPaint, invalid regions), window
 // messages other than those above, resources (menus, icons and cursors
-// from the executable), cursors other than the arrow, menu changes after
-// the window is made, and message boxes other than one with an OK button.
+// from the executable), cursors other than the arrow, menu changes at other
+// times than WM_INITMENUPOPUP, and message boxes other than one with an OK button.
 #include "platform/window_api.h"
 
 #include "platform/icon_file.h"
+#include "platform/menu_text.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -111,19 +120,37 @@ private:
     shell_window* owner_;
 };
 
+// Tells the window that its menus are about to open, and takes them as
+// they are then, before FLTK opens one.
+class shell_menu_bar : public Fl_Menu_Bar {
+public:
+    shell_menu_bar(int x, int y, int w, int h, shell_window* owner)
+        : Fl_Menu_Bar(x, y, w, h), owner_(owner)
+    {
+    }
+
+protected:
+    int handle(int event) override;
+
+private:
+    shell_window* owner_;
+};
+
 }  // namespace
 
 struct shell_window {
     WNDPROC procedure;
     Fl_Window* frame;
-    Fl_Menu_Bar* bar;
+    shell_menu_bar* bar;
     gl_area* area;
+    // The menu bar's menu as the application made it.
+    HMENU bar_menu = nullptr;
     // The status bar's line of text, below the GL area; the window itself
     // stands for the bar.
     Fl_Box* status_text = nullptr;
     device_context dc;
-    // The menu as it was when the window was made; FLTK keeps pointers into
-    // both, so neither may move.
+    // The menu as it was when the bar last took it; FLTK keeps pointers
+    // into both, so neither may move until the bar takes the menu again.
     std::deque<std::string> labels;
     std::vector<Fl_Menu_Item> menu_items;
 };
@@ -252,10 +279,20 @@ void on_menu_command(Fl_Widget* bar, void* id)
 
 void add_menu_items(const menu_node& node, shell_window& target)
 {
+    // Where the entry before a separator is, to draw the line under it.
+    std::optional<std::size_t> last_item;
     for (const menu_entry& entry : node.entries) {
+        if (entry.flags & MF_SEPARATOR) {
+            if (last_item)
+                target.menu_items[*last_item].flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        last_item = target.menu_items.size();
         target.labels.push_back(entry.text);
         Fl_Menu_Item item = {};
         item.text = target.labels.back().c_str();
+        if (entry.flags & MF_CHECKED)
+            item.flags = FL_MENU_TOGGLE | FL_MENU_VALUE;
         if (entry.flags & MF_POPUP) {
             item.flags = FL_SUBMENU;
             target.menu_items.push_back(item);
@@ -268,6 +305,31 @@ void add_menu_items(const menu_node& node, shell_window& target)
             target.menu_items.push_back(item);
         }
     }
+}
+
+// FLTK's items are made again from the menu, as it is now.
+void take_menu(shell_window& target)
+{
+    target.menu_items.clear();
+    target.labels.clear();
+    add_menu_items(*target.bar_menu, target);
+    target.menu_items.push_back(Fl_Menu_Item{});
+    target.bar->menu(target.menu_items.data());
+}
+
+// A press on the bar or a key with Alt held (a mnemonic) may open a menu.
+int shell_menu_bar::handle(int event)
+{
+    if (event == FL_PUSH || event == FL_SHORTCUT) {
+        const HMENU bar = owner_->bar_menu;
+        for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+            if (HMENU popup = GetSubMenu(bar, position))
+                owner_->procedure(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                                  position);
+        }
+        take_menu(*owner_);
+    }
+    return Fl_Menu_Bar::handle(event);
 }
 
 }  // namespace
@@ -306,11 +368,10 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style, int x,
     if (const icon* class_icon = found->second.hIcon)
         created->frame->icon(class_icon->image.get());
     if (menu_bar) {
-        add_menu_items(*menu_bar, *created);
-        created->menu_items.push_back(Fl_Menu_Item{});
-        created->bar = new Fl_Menu_Bar(0, 0, width, bar_height);
-        created->bar->menu(created->menu_items.data());
+        created->bar_menu = menu_bar;
+        created->bar = new shell_menu_bar(0, 0, width, bar_height, created);
         created->bar->user_data(created);
+        take_menu(*created);
     }
     created->area = new gl_area(0, bar_height, width, height, created);
     created->area->end();
@@ -578,6 +639,23 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LP
     return TRUE;
 }
 
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
+{
+    if (!menu || !(flags & MF_BYPOSITION) || position >= menu->entries.size())
+        return FALSE;
+    const auto entry = menu->entries.begin() + static_cast<std::ptrdiff_t>(position);
+    if (entry->flags & MF_POPUP)
+        delete reinterpret_cast<menu_node*>(entry->id_or_popup);
+    menu->entries.erase(entry);
+    return TRUE;
+}
+
+// FLTK takes UTF-8 as it is.
+BOOL append_menu_text(HMENU menu, UINT flags, UINT_PTR id_or_popup, const std::string& text)
+{
+    return AppendMenuA(menu, flags, id_or_popup, text.c_str());
+}
+
 int GetMenuItemCount(HMENU menu)
 {
     return menu ? static_cast<int>(menu->entries.size()) : -1;
@@ -624,6 +702,14 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR text, int size, UINT flags)
     std::memcpy(text, entry->text.data(), static_cast<std::size_t>(copied));
     text[copied] = '\0';
     return copied;
+}
+
+// By position only, as GetMenuStringA; the flags the entry was made with.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    const menu_entry* entry =
+        (flags & MF_BYPOSITION) ? entry_at(menu, static_cast<int>(item)) : nullptr;
+    return entry ? entry->flags : static_cast<UINT>(-1);
 }
 
 // --- device contexts and GL --------------------------------------------------

@@ -1,5 +1,8 @@
 #include "wine_app.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -128,17 +131,12 @@ void press_key(Window window, const std::string& key)
     xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
 }
 
-virtual_display* wine_app_fixture::display_ = nullptr;
-
-void wine_app_fixture::SetUpTestSuite()
+void receiver_choice_forgotten::forget()
 {
-    display_ = new virtual_display();
-}
-
-void wine_app_fixture::TearDownTestSuite()
-{
-    delete display_;
-    display_ = nullptr;
+    child_process(child_command({wine, "reg", "delete", "HKCU\\Software\\Fixwatch", "/f"})
+                      .redirect(STDOUT_FILENO, "/dev/null", O_WRONLY)
+                      .redirect(STDERR_FILENO, "/dev/null", O_WRONLY))
+        .wait();
 }
 
 void wine_app_fixture::SetUp()

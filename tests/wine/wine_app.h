@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "display_suite.h"
 #include "virtual_display.h"
 
 extern const char main_title[];
@@ -23,7 +24,7 @@ extern const char wine[];
 
 // Menu titles on Wine's menu bar, from the window's top-left corner.
 constexpr int file_title_x = 14;
-constexpr int help_title_x = 80;
+constexpr int help_title_x = 157;
 constexpr int menu_title_y = 9;
 
 // A COM port of the prefix: the link dosdevices/comN to a pseudo-terminal
@@ -59,11 +60,23 @@ std::string message_box_text(const std::string& title);
 // Gives the window the focus, as a click on it would, and presses the key.
 void press_key(Window window, const std::string& key);
 
+// The choice a Receiver menu test makes is kept in the prefix's registry,
+// where the tests after it would read it: it is forgotten before and after,
+// however the test ends.
+class receiver_choice_forgotten {
+public:
+    receiver_choice_forgotten() { forget(); }
+    ~receiver_choice_forgotten() { forget(); }
+    receiver_choice_forgotten(const receiver_choice_forgotten&) = delete;
+    receiver_choice_forgotten& operator=(const receiver_choice_forgotten&) = delete;
+
+private:
+    static void forget();
+};
+
 // Starts the program and finds its window, each test in a folder of its own.
-class wine_app_fixture : public testing::Test {
+class wine_app_fixture : public display_suite {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -89,7 +102,6 @@ protected:
     // sentence, within the time given.
     bool shows(const window_box& area, const std::string& sentence, std::chrono::seconds limit);
 
-    static virtual_display* display_;
     std::string directory_;
     std::unique_ptr<wine_program> program_;
 };

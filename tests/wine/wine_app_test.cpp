@@ -13,12 +13,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "licence.h"
+#include "loopback_server.h"
 #include "pty_receiver.h"
 #include "sentence_feeder.h"
 #include "sentences.h"
@@ -149,6 +152,40 @@ TEST_F(WineApplication, EscapeQuitsWhileThePortIsSilent)
     std::this_thread::sleep_for(3s);
     press_key(window.id, "Escape");
     EXPECT_EQ(program_->exit_code(5s), 0);
+}
+
+// The Receiver menu driven by its keys: Alt+R, then O for "Other source…",
+// a name the dialog refuses and stays open for, then a TCP server's address,
+// whose fix is then shown.
+TEST_F(WineApplication, ReceiverMenuOtherSourceReadsATcpServer)
+{
+    const receiver_choice_forgotten forgotten;
+    std::atomic<bool> done{false};
+    loopback_server server([&](int client) {
+        while (!done && send_all(client, south_west + "\r\n"))
+            std::this_thread::sleep_for(50ms);
+    });
+    const window_box window = start();
+    EXPECT_TRUE(shows(client_area(window), worked_example, 60s)) << "COM5 first";
+
+    press_key(window.id, "alt+r");
+    std::this_thread::sleep_for(500ms);
+    xdotool("key o");
+    window_box dialog = {};
+    ASSERT_TRUE(display_->wait_for_window("Other source", dialog, 30s));
+    const std::string in_dialog = "windowfocus --sync " + std::to_string(dialog.id) + " ";
+    xdotool(in_dialog + "type udp://:99999");
+    xdotool(in_dialog + "key Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(display_->window_gone("Other source")) << "a port out of range is refused";
+    xdotool(in_dialog + "type tcp://" + server.address());
+    xdotool(in_dialog + "key Return");
+    EXPECT_TRUE(eventually([&] { return display_->window_gone("Other source"); }, 30s));
+    EXPECT_TRUE(shows(client_area(window), south_west, 60s));
+
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+    done = true;
 }
 
 // --port names the port read, at 4800 while sentences come, or at the speed

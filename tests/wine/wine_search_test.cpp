@@ -56,8 +56,9 @@ protected:
     {
         wine_app_fixture::SetUp();
         std::filesystem::remove(std::string(std::getenv("WINEPREFIX")) + "/dosdevices/com5");
-        run_in_prefix({wine, "reg", "delete", "HKCU\\Software\\Fixwatch", "/f"});
     }
+
+    const receiver_choice_forgotten forgotten_;
 };
 
 TEST_F(WineReceiverSearch, PortsMappedThroughWinePortsAreListedAndSearched)
