@@ -173,8 +173,7 @@ window_box wine_app_fixture::start(const std::vector<std::string>& arguments)
 window_box wine_app_fixture::client_area(const window_box& window)
 {
     std::vector<window_box> children;
-    if (!eventually([&] { return (children = display_->children(window.id)).size() == 1; },
-                    30s)) {
+    if (!eventually([&] { return (children = display_->children(window.id)).size() == 1; }, 30s)) {
         ADD_FAILURE() << children.size() << " child windows";
         return {};
     }
@@ -201,8 +200,7 @@ int wine_app_fixture::exit_code()
 bool wine_app_fixture::shows(const window_box& area, const std::string& sentence,
                              std::chrono::seconds limit)
 {
-    const std::vector<unsigned char> reference =
-        reference_frame(sentence, area.width, area.height);
+    const std::vector<unsigned char> reference = reference_frame(sentence, area.width, area.height);
     double differing = 1;
     const bool shown = eventually(
         [&] {
