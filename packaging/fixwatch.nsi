@@ -1,8 +1,9 @@
 ; The Windows installer: the licence to read first, then fixwatch.exe, the
 ; console check fixwatch-check.exe, tern.ico, LICENSE.txt and the receiver
 ; guide receivers.txt in one folder, a Start-menu shortcut that starts the
-; program in that folder (it loads its window icon from its working folder),
-; an entry in Add/Remove Programs and an uninstaller.
+; program in that folder (it loads its window icon from its working folder)
+; and one that opens the receiver guide, an entry in Add/Remove Programs and
+; an uninstaller.
 ; makensis -DVERSION=... -DFILES=<folder of the five files>
 ; -DOUTFILE=<setup.exe>. /S installs and uninstalls silently.
 Unicode true
@@ -44,6 +45,8 @@ Section
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut's working folder is the output path: the install folder.
   CreateShortCut "$SMPROGRAMS\Fixwatch.lnk" "$INSTDIR\fixwatch.exe" "" "$INSTDIR\tern.ico"
+  ; How to bring a receiver onto a port, opened as text.
+  CreateShortCut "$SMPROGRAMS\Fixwatch receiver guide.lnk" "$INSTDIR\receivers.txt"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Fixwatch"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Fixwatch developers"
@@ -57,6 +60,7 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\Fixwatch.lnk"
+  Delete "$SMPROGRAMS\Fixwatch receiver guide.lnk"
   Delete "$INSTDIR\fixwatch.exe"
   Delete "$INSTDIR\fixwatch-check.exe"
   Delete "$INSTDIR\tern.ico"

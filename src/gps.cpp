@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "net/network_source.h"
+#include "search_words.h"
 
 namespace {
 
@@ -30,10 +32,6 @@ const std::chrono::seconds longest_update(25);
 // A port found by the search that says nothing at all for this long is
 // passed over for the next.
 const std::chrono::seconds trial_silence(5);
-
-const char no_receiver_yet[] =
-    "no receiver found yet (looking for /dev/serial/by-id/*, /dev/rfcomm*, /dev/ttyACM*, "
-    "/dev/ttyUSB* and /dev/serial0); plug one in, or name its port with --port";
 
 const double knots_to_kph = 1.852;
 const double knots_to_mph = 1.152;
@@ -195,9 +193,9 @@ void gps_device::gps_update()
         read_network();
     else if (!port_name.empty() && !stopping())
         read_port();
-    if (port_name.empty()) {
+    if (source.port.empty() && !link.found) {
         source_label.clear();
-        source_state = link.search_report.last_state();
+        source_state = search_state();
     }
     derive();
 }
@@ -243,29 +241,55 @@ bool gps_device::stopping() const
 }
 
 // With no port named, the candidates are listed once and tried in turn; the
-// list is made again once every one has been passed over.
+// list is made again once every one has been passed over. A list that has
+// changed since (a receiver plugged in) is tried as a new one.
 void gps_device::choose_candidate()
 {
     if (link.candidate >= link.candidates.size()) {
-        link.candidates = link.list_candidates();
+        std::vector<std::string> listed = link.list_candidates();
+        if (listed != link.candidates)
+            link.none_found.clear();
+        link.candidates = std::move(listed);
         link.candidate = 0;
         link.found = false;
-        if (link.candidates.empty())
-            link.search_report.state(no_receiver_yet);
+        link.passed_over.clear();
+        if (link.candidates.empty()) {
+            link.none_found = no_receiver_port;
+            link.search_report.state(link.none_found);
+        }
     }
     port_name = link.candidate < link.candidates.size() ? link.candidates[link.candidate] : "";
 }
 
-// The candidate is held, shared, silent or talks no NMEA at any speed; the
-// next update tries the next one, from the first speed.
+// The candidate is absent, held, shared, silent or talks no NMEA at any
+// speed; the next update tries the next one, from the first speed. A round
+// that ends so has found no receiver, which is said with the ports tried; a
+// port that is not there goes unnamed.
 void gps_device::pass_over_candidate()
 {
     if (!source.port.empty())
         return;
+    if (!link.report->absent())
+        link.passed_over.push_back(link.report->label());
     ++link.candidate;
     link.found = false;
     if (source.baud_rate == find_the_speed)
         line_speed = speed_found = receiver_speeds[0];
+    if (link.candidate == link.candidates.size()) {
+        link.none_found = link.passed_over.empty() ? std::string(no_receiver_port)
+                                                   : no_port_sends_nmea(link.passed_over);
+        link.search_report.state(link.none_found);
+    }
+}
+
+// While no receiver is found: the port and speed that the next update
+// tries, or, once a whole round has found none, which ports it tried.
+std::string gps_device::search_state() const
+{
+    if (!link.none_found.empty() || link.candidates.empty())
+        return link.none_found;
+    const std::size_t next = link.candidate < link.candidates.size() ? link.candidate : 0;
+    return looking_for_receiver(port_report(link.candidates[next]).label(), line_speed);
 }
 
 void gps_device::read_port()
@@ -291,6 +315,7 @@ void gps_device::read_port()
             report.lost();
         if (outcome == reading::decoded && source.port.empty() && !link.found) {
             link.found = true;
+            link.none_found.clear();
             link.search_report.state("the receiver is " + report.label() +
                                      " (found; --port chooses another)");
         }
@@ -300,7 +325,9 @@ void gps_device::read_port()
             report.state("gives bytes but no NMEA sentence at any speed");
             pass_over_candidate();
         }
-        if (outcome == reading::silent || outcome == reading::lost)
+        // A receiver found goes on being read through a quiet spell; only a
+        // port on trial is given up for saying nothing.
+        if ((outcome == reading::silent && !link.found) || outcome == reading::lost)
             pass_over_candidate();
     } else {
         pass_over_candidate();
@@ -315,8 +342,8 @@ void gps_device::read_port()
 }
 
 // Reads up to the first RMC sentence. A receiver at another speed than the
-// port's gives bytes that make no sentence; after a few seconds of them the
-// update ends, and the next one tries the next speed. A candidate of the
+// port's gives bytes that make no sentence; after a few seconds or fifty
+// lines of them the update ends, and the next one tries the next speed. A candidate of the
 // search that has not yet given a sentence gets a few seconds to say
 // anything at all.
 gps_device::reading gps_device::read_sentences()
@@ -355,6 +382,10 @@ gps_device::reading gps_device::read_sentences()
         if (now >= give_up)
             return reading::silent;
     }
+    // Fifty lines that make no sentence are noise as much as three seconds
+    // of it: a receiver read at the wrong speed gives line feeds too.
+    if (noisy)
+        return try_next_speed() ? reading::noisy : reading::no_speed_left;
     return reading::silent;
 }
 

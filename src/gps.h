@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/port_report.h"
+#include "platform/receiver_candidates.h"
 #include "satellites.h"
 #include "sentence_log.h"
 #include "serial.h"
@@ -46,6 +47,11 @@ struct receiver_link {
     std::size_t candidate = 0;
     // The candidate gave valid sentences: it is the receiver.
     bool found = false;
+    // The candidates of this round that were there and gave no sentence,
+    // as the user knows them; and what was said when a round over the same
+    // list found none ("" until one has).
+    std::vector<std::string> passed_over;
+    std::string none_found;
     // The port the satellites and figures are of: another one starts them
     // again.
     std::string port_read;
@@ -151,6 +157,7 @@ private:
     void decode(const std::vector<std::string>& fields);
     void choose_candidate();
     void pass_over_candidate();
+    std::string search_state() const;
     void read_port();
     reading read_sentences();
     void read_network();

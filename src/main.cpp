@@ -62,13 +62,14 @@ const char usage[] =
     "\n"
     "  --port NAME  the receiver's port: on Windows COM3, COM12 or \\\\.\\COM12;\n"
     "               on Linux a device such as /dev/ttyACM0 or /dev/rfcomm0.\n"
-    "               Without it Windows reads COM5, and Linux reads the device\n"
-    "               in FIXWATCH_COM5 where that is set, else looks for the\n"
-    "               receiver: the first of /dev/serial/by-id/*, /dev/rfcomm*,\n"
-    "               /dev/ttyACM*, /dev/ttyUSB* and /dev/serial0, looking\n"
-    "               again at every frame until one is plugged in.\n"
-    "               On Linux NAME may also be a network source, kept open\n"
-    "               from frame to frame:\n"
+    "               Without it Windows tries COM5, then each COM port it\n"
+    "               lists, and Linux reads the device in FIXWATCH_COM5 where\n"
+    "               that is set, else tries /dev/serial/by-id/*,\n"
+    "               /dev/rfcomm*, /dev/ttyACM*, /dev/ttyUSB* and\n"
+    "               /dev/serial0; each at every speed, keeping the first\n"
+    "               that sends NMEA, and looking again until one does.\n"
+    "               NAME may also be a network source, kept open from\n"
+    "               frame to frame:\n"
     "                 gpsd://HOST[:PORT][/DEVICE]  the GPS daemon (port 2947;\n"
     "                     \"gpsd\" alone is gpsd://localhost); DEVICE picks\n"
     "                     one of its receivers\n"
@@ -99,22 +100,25 @@ const char usage[] =
     "(docs/receivers.md in the source).\n";
 
 // What the message box says to --help on Windows, where there is no console:
-// the same options, short enough for a box, in Windows' own terms.
+// the same options, short enough for a box, in Windows' own terms, with the
+// Receiver menu first. Plain ASCII: the box shows the system's code page.
 const char box_usage[] =
     "usage: fixwatch [--port NAME] [--baud N]\n"
     "       fixwatch --help | --version\n"
     "\n"
     "Shows what a GPS receiver reports on one dashboard.\n"
+    "Receiver menu: Automatic, the ports by name,\n"
+    "Other source..., Speed. Automatic tries COM5, then each\n"
+    "COM port at each speed, and keeps the one that talks NMEA.\n"
     "\n"
-    "  --port NAME   the receiver's port, such as COM3;\n"
-    "                without it COM5\n"
-    "  --baud N      the receiver's speed: 4800, 9600, 19200,\n"
-    "                38400, 57600, 115200 or 230400; without it\n"
-    "                Fixwatch finds the speed\n"
+    "  --port NAME   the source for this run: a port (COM3),\n"
+    "                gpsd://HOST, tcp://HOST:PORT or udp://:PORT\n"
+    "  --baud N      the speed: 4800, 9600, 19200, 38400, 57600,\n"
+    "                115200 or 230400; without it, it is found\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
-    "The receiver guide is receivers.txt beside fixwatch.exe.\n";
+    "The receiver guide is in the Start menu, beside Fixwatch.\n";
 // clang-format on
 
 const char about_caption[] = "About Fixwatch";

@@ -127,6 +127,11 @@ TEST(CommandLine, MessageBoxUsageListsTheSameOptionsShortly)
     EXPECT_EQ(box.find("/dev/"), std::string::npos) << box;
     EXPECT_EQ(box.find("/usr/"), std::string::npos) << box;
     EXPECT_LE(std::count(box.begin(), box.end(), '\n'), 16) << box;
+    for (const char* words : {"Receiver menu: Automatic, the ports by name,\nOther source..., Speed.",
+                              "gpsd://", "tcp://", "udp://", "Start menu"})
+        EXPECT_NE(box.find(words), std::string::npos) << words;
+    EXPECT_EQ(box.find("FIXWATCH_"), std::string::npos) << box;
+    EXPECT_EQ(box.find("Linux"), std::string::npos) << box;
 }
 
 TEST(CommandLine, PortFromTheEnvironmentUnlessOneIsNamed)

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "file_tree.h"
-#include "platform/serial_api.h"
+#include "platform/receiver_candidates.h"
 
 namespace {
 

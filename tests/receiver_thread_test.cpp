@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_receiver.h"
+#include "sentence_feeder.h"
 #include "sentences.h"
 #include "serial_fixture.h"
 
@@ -190,6 +191,126 @@ TEST(ReceiverSearchAmongPorts, PassesOverPortsThatCannotBeTheReceiver)
     }
 }
 
+// While it finds nothing, the search says which port it tries next and at
+// what speed; the port that gives sentences is then named as the source.
+TEST(ReceiverSearchAmongPorts, SaysThePortAndSpeedItTriesNext)
+{
+    pty_receiver silent;
+    pty_receiver receiver;
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        return std::vector<std::string>{silent.path(), receiver.path()};
+    };
+    receiver.send_line(worked_example);
+    gps.gps_update();
+    EXPECT_FALSE(gps.decoded);
+    EXPECT_EQ(gps.source_label, "");
+    EXPECT_EQ(gps.source_state,
+              "looking for the receiver: " + receiver.path() + " at 4800 baud\xE2\x80\xA6");
+    gps.gps_update();
+    EXPECT_TRUE(gps.decoded);
+    EXPECT_EQ(gps.source_label, receiver.path());
+}
+
+// A receiver read at the wrong speed may give whole lines of noise, fifty of
+// them well within the few seconds that noise is given: the search tries the
+// port's next speed all the same, not the next port.
+TEST(ReceiverSearchAmongPorts, LinesOfNoiseLeadToTheNextSpeed)
+{
+    sentence_feeder receiver(worked_example, B9600);
+    pty_receiver other;
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        return std::vector<std::string>{receiver.path(), other.path()};
+    };
+    gps.gps_update();
+    EXPECT_FALSE(gps.decoded);
+    EXPECT_EQ(gps.source_state,
+              "looking for the receiver: " + receiver.path() + " at 9600 baud\xE2\x80\xA6");
+    gps.gps_update();
+    EXPECT_TRUE(gps.decoded);
+    EXPECT_EQ(gps.port_name, receiver.path());
+    EXPECT_EQ(gps.line_speed, 9600u);
+}
+
+// A round that finds no receiver names the ports that are there and sent
+// nothing (one held by another program, one silent), not one that is gone,
+// and says so through the rounds that follow over the same ports.
+TEST(ReceiverSearchAmongPorts, RoundInVainNamesThePortsTried)
+{
+    pty_receiver held;
+    pty_receiver silent;
+    const open_port holder(held.path());
+    const std::string gone = "/dev/fixwatch-no-such-port";
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        return std::vector<std::string>{held.path(), gone, silent.path()};
+    };
+    const std::string in_vain = "none of " + held.path() + ", " + silent.path() +
+                                " sends NMEA; choose the port in the Receiver menu";
+    for (int update = 0; update < 3; ++update)
+        gps.gps_update();
+    EXPECT_EQ(gps.source_state, in_vain);
+    EXPECT_EQ(gps.link.search_report.last_state(), in_vain);
+    gps.gps_update();
+    EXPECT_EQ(gps.port_name, held.path()) << "a second round";
+    EXPECT_EQ(gps.source_state, in_vain);
+}
+
+// A receiver once found is kept through an update that brings no RMC
+// sentence, quiet for its 25 s or giving fifty other sentences; another port
+// that talks is not tried meanwhile.
+struct spell_case {
+    const char* name;
+    int other_sentences;
+};
+
+void PrintTo(const spell_case& spell, std::ostream* out)
+{
+    *out << spell.name;
+}
+
+class ReceiverFoundIsKept : public testing::TestWithParam<spell_case> {};
+
+TEST_P(ReceiverFoundIsKept, ThroughAnUpdateWithoutFix)
+{
+    pty_receiver receiver;
+    pty_receiver other;
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [&] {
+        return std::vector<std::string>{receiver.path(), other.path()};
+    };
+    receiver.send_line(worked_example);
+    gps.gps_update();
+    ASSERT_TRUE(gps.decoded);
+
+    const std::string fix_only =
+        checked("GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    std::string spell;
+    for (int line = 0; line < GetParam().other_sentences; ++line)
+        spell += fix_only;
+    receiver.feed(spell);
+    gps.gps_update();
+    receiver.finish_feed();
+    EXPECT_FALSE(gps.decoded);
+    EXPECT_EQ(gps.port_name, receiver.path());
+    EXPECT_EQ(gps.source_label, receiver.path());
+
+    other.send_line(south_west);
+    receiver.send_line(worked_example);
+    gps.gps_update();
+    EXPECT_TRUE(gps.decoded);
+    EXPECT_EQ(gps.port_name, receiver.path());
+    EXPECT_TRUE(gps.north);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spells, ReceiverFoundIsKept,
+                         testing::Values(spell_case{"fifty_other_sentences", 50},
+                                         spell_case{"quiet", 0}),
+                         [](const testing::TestParamInfo<spell_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(ReceiverSearchAmongPorts, NoCandidateIsSaidAndTriedAgain)
 {
     int listings = 0;
@@ -203,6 +324,17 @@ TEST(ReceiverSearchAmongPorts, NoCandidateIsSaidAndTriedAgain)
     EXPECT_FALSE(gps.connected);
     EXPECT_EQ(listings, 2);
     EXPECT_EQ(gps.source_state.rfind("no receiver found yet", 0), 0u) << gps.source_state;
+}
+
+// Ports that are listed but gone by the time they are tried count as none.
+TEST(ReceiverSearchAmongPorts, OnlyPortsGoneIsNoPortAtAll)
+{
+    gps_device gps(gps_source{"", find_the_speed});
+    gps.link.list_candidates = [] {
+        return std::vector<std::string>{"/dev/fixwatch-no-such-port"};
+    };
+    gps.gps_update();
+    EXPECT_EQ(gps.source_state, no_receiver_port);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 using namespace std::chrono_literals;
 
-sentence_feeder::sentence_feeder(const std::string& sentence)
-    : line_size_(sentence.size() + 2), thread_([this, sentence] { feed(sentence); })
+sentence_feeder::sentence_feeder(const std::string& sentence, speed_t talks_at)
+    : line_size_(sentence.size() + 2), talks_at_(talks_at),
+      thread_([this, sentence] { feed(sentence); })
 {
 }
 
@@ -19,7 +20,8 @@ void sentence_feeder::feed(const std::string& sentence)
 {
     while (!stop_) {
         if (receiver_.pending() == 0) {
-            receiver_.send_line(sentence);
+            const bool heard = talks_at_ == 0 || receiver_.speed() == talks_at_;
+            receiver_.send_line(heard ? sentence : std::string(sentence.size(), '\xF8'));
             ++sent_;
             // The terminal passes written bytes on to the reading side a
             // moment later; until they arrive the line only looks empty,

@@ -13,7 +13,11 @@
 
 class sentence_feeder {
 public:
-    explicit sentence_feeder(const std::string& sentence);
+    // A receiver that talks at `talks_at` (B9600, say) gives the sentence
+    // only while the line is at that speed; at any other the reader gets
+    // bytes that make no sentence, as from a UART at the wrong speed. At 0
+    // it gives the sentence at any speed.
+    explicit sentence_feeder(const std::string& sentence, speed_t talks_at = 0);
     ~sentence_feeder();
     sentence_feeder(const sentence_feeder&) = delete;
     sentence_feeder& operator=(const sentence_feeder&) = delete;
@@ -34,6 +38,7 @@ private:
 
     pty_receiver receiver_;
     std::size_t line_size_;
+    speed_t talks_at_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sent_{0};
     std::thread thread_;

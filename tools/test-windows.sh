@@ -9,7 +9,8 @@
 #   mapped to a pseudo-terminal, driven with xdotool, and the console check
 #   fixwatch-check.exe on COM9 (wine_app_tests, a host program, labelled
 #   "wine");
-# - the installer (NSIS) in a fresh prefix of its own: a silent install, the
+# - the installer (NSIS) in a fresh prefix of its own: a silent install with
+#   the Start menu's links to the program and to the receiver guide, the
 #   installed program started as its Start-menu shortcut starts it showing
 #   the fed sentence, and a silent uninstall that leaves nothing behind.
 # Called by tools/test.sh, which builds ("build") while other stages run and
@@ -110,12 +111,16 @@ folder="$WINEPREFIX/drive_c/Program Files/Fixwatch"
 [ "$(ls "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt fixwatch-check.exe fixwatch.exe receivers.txt tern.ico uninstall.exe " ]
 cmp docs/receivers.md "$folder/receivers.txt"
 "$wine" reg query "$uninstall_key" /v UninstallString </dev/null | grep -q 'uninstall.exe'
+# The Start menu's link to the receiver guide: a shortcut whose target is the
+# installed receivers.txt (the link info keeps the target's local path).
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+grep -aqF 'C:\Program Files\Fixwatch\receivers.txt' "$start_menu/Fixwatch receiver guide.lnk"
 "$wineserver" -w
 # As above: a persistent server, and Wine's services started apart from the
 # tests' output.
 "$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1
-FIXWATCH_SHORTCUT="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Fixwatch.lnk" \
+FIXWATCH_SHORTCUT="$start_menu/Fixwatch.lnk" \
   ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure
 "$wineserver" -k 2>/dev/null || true
 

@@ -23,3 +23,7 @@ friendly_port_names ports_class_friendly_names();
 // The system keeps its ports in HKLM\HARDWARE\DEVICEMAP\SERIALCOMM.
 std::vector<serial_port_entry> list_serial_ports(HKEY root, const std::string& path,
                                                  const friendly_port_names& friendly);
+
+// The ports the search for a receiver tries, by their device names
+// ("\\.\COM3"): COM5 first, then the searched ones of `ports` in their order.
+std::vector<std::string> receiver_candidates(const std::vector<serial_port_entry>& ports);

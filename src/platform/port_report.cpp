@@ -253,6 +253,7 @@ void port_report::state(const std::string& state)
 void port_report::open_failed(DWORD error)
 {
     open_ = false;
+    absent_ = error == ENOENT;
     // Looking through every process for the holder takes milliseconds: it is
     // done when the port becomes held, not again at every update it stays so.
     const std::string held_prefix = "cannot open: held by ";
@@ -264,11 +265,13 @@ void port_report::open_failed(DWORD error)
 void port_report::not_a_serial_port()
 {
     open_ = false;
+    absent_ = false;
     state("not a serial device" + file_kind(posix_device_path(port_name_)));
 }
 
 bool port_report::opened()
 {
+    absent_ = false;
     if (!sharers_known_) {
         sharers_ = sharers_of(posix_device_path(port_name_));
         sharers_known_ = true;

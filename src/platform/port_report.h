@@ -34,6 +34,9 @@ public:
     // GetLastError gives it after CreateFileA.
     void open_failed(DWORD error);
 
+    // The last open failed because there is no such port.
+    bool absent() const { return absent_; }
+
     // The port opened, but takes no line settings.
     void not_a_serial_port();
 
@@ -51,6 +54,7 @@ private:
     std::string label_;
     std::string last_;
     bool open_ = false;
+    bool absent_ = false;
     std::string sharers_;
     bool sharers_known_ = false;
 };

@@ -58,12 +58,14 @@ void port_report::state(const std::string& state)
 void port_report::open_failed(DWORD error)
 {
     open_ = false;
+    absent_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     state(open_failure(error));
 }
 
 void port_report::not_a_serial_port()
 {
     open_ = false;
+    absent_ = false;
     state("not a serial port");
 }
 
@@ -71,6 +73,7 @@ void port_report::not_a_serial_port()
 // open port is never shared.
 bool port_report::opened()
 {
+    absent_ = false;
     if (!open_)
         state("opened");
     open_ = true;

@@ -9,7 +9,7 @@
 //   where the user has turned that UART on.
 #include "platform/receiver_search.h"
 
-#include "platform/serial_api.h"
+#include "platform/receiver_candidates.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -59,6 +59,10 @@ std::vector<std::string> by_id(const std::string& root)
 }
 
 }  // namespace
+
+const char no_receiver_port[] =
+    "no receiver found yet (looking for /dev/serial/by-id/*, /dev/rfcomm*, /dev/ttyACM*, "
+    "/dev/ttyUSB* and /dev/serial0); plug one in, or name its port with --port";
 
 std::vector<std::string> numbered_devices(const std::string& root, const std::string& prefix)
 {

@@ -8,14 +8,6 @@
 
 #include <string>
 
-#include <vector>
-
-// The ports where a receiver is looked for when none is named, in order.
-inline std::vector<std::string> receiver_candidates()
-{
-    return {"\\\\.\\COM5"};
-}
-
 // The name by which a port is opened and spoken of: a COM port's own.
 inline std::string port_device(const std::string& win32_name)
 {
@@ -23,7 +15,6 @@ inline std::string port_device(const std::string& win32_name)
 }
 #else
 #include <string>
-#include <vector>
 
 #include "platform/win32_types.h"
 
@@ -113,9 +104,4 @@ inline std::string port_device(const std::string& win32_name)
 {
     return posix_device_path(win32_name);
 }
-
-// The ports where a receiver is looked for when none is named, in order:
-// the devices that USB, Bluetooth and GPIO receivers appear as
-// (receiver_search.cpp); none while there is none.
-std::vector<std::string> receiver_candidates();
 #endif

@@ -119,6 +119,25 @@ TEST(WinePortListKey, MissingKeyListsNothing)
                     .empty());
 }
 
+// COM5 first, whether listed or not, then the listed ports that are searched,
+// by the device names that reach every COM port.
+TEST(WineReceiverCandidates, Com5ThenTheListedPortsInTheirOrder)
+{
+    struct candidates_case {
+        std::vector<serial_port_entry> ports;
+        std::vector<std::string> tried;
+    };
+    const candidates_case cases[] = {
+        {{}, {"\\\\.\\COM5"}},
+        {{{"COM3", "USB Serial Device (COM3)", true}, {"COM12", "COM12", true}},
+         {"\\\\.\\COM5", "\\\\.\\COM3", "\\\\.\\COM12"}},
+        {{{"COM1", "COM1", true}, {"COM5", "COM5", true}, {"COM6", "COM6", false}},
+         {"\\\\.\\COM5", "\\\\.\\COM1"}},
+    };
+    for (const candidates_case& c : cases)
+        EXPECT_EQ(receiver_candidates(c.ports), c.tried);
+}
+
 TEST(WinePortListOfThePrefix, ListsTheSystemPortsByNumber)
 {
     const friendly_port_names friendly = ports_class_friendly_names();

@@ -16,10 +16,10 @@
 #include "sentence_feeder.h"
 #include "sentences.h"
 #include "started_program.h"
+#include "wine_program.h"
 
 namespace {
 
-const char wine[] = "/usr/lib/wine/wine64";
 // COM1 to COM4 are the machine's own; the window's tests use COM5 and COM7.
 const int check_com_port = 9;
 const std::string check_port = "COM" + std::to_string(check_com_port);

@@ -30,7 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char main_title[] = "Fixwatch";
 const char port[] = "COM5";
 const char speed[] = "9600";
 const char middle_dot[] = " \xC2\xB7 ";

@@ -11,6 +11,7 @@
 #include "virtual_display.h"
 
 const char wine[] = "/usr/lib/wine/wine64";
+const char main_title[] = "Fixwatch";
 
 wine_program::wine_program(const std::string& program, const std::string& directory,
                            const std::vector<std::string>& arguments)

@@ -15,6 +15,8 @@
 #include "virtual_display.h"
 
 extern const char wine[];
+// The title of the program's window and of its message boxes.
+extern const char main_title[];
 
 class wine_program {
 public:
