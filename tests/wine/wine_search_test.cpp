@@ -1,7 +1,9 @@
 // The search for a receiver under Wine, with COM ports mapped as a user maps
 // them for good (Wine\Ports, the prefix restarted), so that Windows lists
 // them: the program started with no port and nothing remembered finds the
-// receiver on a listed port at its own speed, with nothing on COM5.
+// receiver on a listed port at its own speed, with nothing on COM5; another
+// listed port chosen in the Receiver menu is read at once, and again at the
+// next start.
 #include <termios.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,44 @@ TEST_F(WineReceiverSearch, FindsTheReceiverOnAListedPortAtItsSpeed)
     EXPECT_TRUE(shows(client_area(window), south_west, 120s))
         << com3.sent() << " lines sent to COM3, " << com3.pending() << " bytes of them unread";
     EXPECT_EQ(com3.speed(), B9600);
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+}
+
+// The Receiver menu from the keyboard: Alt+R opens it with "Automatic" lit,
+// and the listed ports follow it in the order of the port list. COM8 chosen
+// there is read at once and remembered in the registry, so the next start
+// reads it again without a word on the command line.
+TEST_F(WineReceiverSearch, PortChosenInTheReceiverMenuIsReadAndReadAgainAfterARestart)
+{
+    sentence_feeder com3(south_west);
+    sentence_feeder com8(worked_example);
+    const wine_ports_mapping mapping({{"COM3", com3.path()}, {"COM8", com8.path()}});
+    std::size_t com8_place = 0;
+    std::string said;
+    for (const std::string& line : serial_ports_text()) {
+        said += line + "\n";
+        if (line.find('\t') == std::string::npos)
+            continue;
+        ++com8_place;
+        if (line.compare(0, 5, "COM8\t") == 0)
+            break;
+    }
+    ASSERT_GT(com8_place, 0u) << said;
+
+    window_box window = start();
+    EXPECT_TRUE(shows(client_area(window), south_west, 120s)) << "the search finds COM3";
+    press_key(window.id, "alt+r");
+    std::this_thread::sleep_for(500ms);
+    for (std::size_t step = 0; step < com8_place; ++step)
+        xdotool("key Down");
+    xdotool("key Return");
+    EXPECT_TRUE(shows(client_area(window), worked_example, 60s)) << "COM8 chosen in the menu";
+    press_key(window.id, "Escape");
+    EXPECT_EQ(exit_code(), 0);
+
+    window = start();
+    EXPECT_TRUE(shows(client_area(window), worked_example, 60s)) << "COM8 remembered";
     press_key(window.id, "Escape");
     EXPECT_EQ(exit_code(), 0);
 }
