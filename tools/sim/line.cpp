@@ -85,7 +85,6 @@ line::~line()
         return;
     }
     hang_up();
-    unlink(link_path_.c_str());
 }
 
 void line::come_back()
@@ -115,6 +114,8 @@ void line::come_back()
 
 void line::hang_up()
 {
+    if (!device_)
+        unlink(link_path_.c_str());
     if (master_ >= 0)
         close(master_);
     master_ = -1;

@@ -27,8 +27,10 @@ public:
     // "reader at N baud".
     void send(const std::string& bytes, const volatile bool& stop);
 
-    // The link drops (the far end sees a hang-up) and comes back behind the
-    // same link path.
+    // The link drops (the far end sees a hang-up) and its path goes, as an
+    // unplugged receiver's device does; it comes back behind the same path.
+    // A path left pointing at the closed pseudo-terminal would lead a reader
+    // to whichever program's terminal gets its number next.
     void hang_up();
     void come_back();
 
