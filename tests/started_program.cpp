@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -45,7 +47,11 @@ started_program::~started_program()
 
 int started_program::exit_code()
 {
-    return exit_code_of(process_.wait());
+    constexpr std::chrono::minutes limit(2);
+    if (const std::optional<int> status = process_.wait_for(limit))
+        return exit_code_of(*status);
+    stop();
+    return -1;
 }
 
 void started_program::stop()

@@ -18,7 +18,9 @@ public:
     started_program(const started_program&) = delete;
     started_program& operator=(const started_program&) = delete;
 
-    // Waits for the program's end; its exit code, or -1 if a signal ended it.
+    // Waits for the program's end, for two minutes at most, then ends it: a
+    // program that hangs fails its test and does not hold up the others.
+    // Its exit code, or -1 if a signal ended it.
     int exit_code();
     void stop();
     bool running();

@@ -361,7 +361,9 @@ bool virtual_display::wait_for_drop_down(int top, window_box& found,
 
 void xdotool(const std::string& arguments)
 {
-    const std::string command = "xdotool " + arguments;
+    // The tool's --sync waits for an event that may never come, a focus
+    // that no window takes: the test fails then, and does not hang.
+    const std::string command = "timeout 20 xdotool " + arguments;
     FILE* tool = popen((command + " 2>&1").c_str(), "r");
     if (!tool)
         throw std::runtime_error("cannot start " + command);
@@ -370,6 +372,9 @@ void xdotool(const std::string& arguments)
     while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, tool))
         said.append(chunk, read);
     const int status = pclose(tool);
+    constexpr int timed_out = 124;
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == timed_out)
+        throw std::runtime_error(command + " did not end within 20 s: " + said);
     // A key that closes its window takes the window away before the key's
     // release is sent: an answer from the program, not a failure of the tool.
     const bool window_gone = said.find("BadWindow") != std::string::npos;
@@ -379,7 +384,10 @@ void xdotool(const std::string& arguments)
 
 void click_at(int x, int y)
 {
-    xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    // Not "mousemove --sync": it waits for the pointer to move, and so for
+    // ever when the pointer is there already. The server takes the move and
+    // the click in the order they are sent.
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

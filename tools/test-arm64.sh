@@ -29,13 +29,13 @@ if [ "$step" != test ]; then
 fi
 [ "$step" != build ] || exit 0
 
-# One test at a time: emulated, the tests run ten to fifty times slower, and
-# two of them side by side have been seen to meet on one pseudo-terminal's
-# name, each opening the port the other holds. A test that fails is run once
-# more: on a loaded machine a byte written to a pseudo-terminal has been seen
-# to reach the reading side later than the port's 500 ms wait for it; a real
-# fault fails both runs.
-ctest --test-dir "$build" --output-on-failure --repeat until-pass:2
+# One test at a time: emulated, the tests run ten to fifty times slower and
+# keep a core busy, and the other stages of tools/test.sh run beside them. A
+# test that fails is run once more: on a loaded machine a byte written to a
+# pseudo-terminal has been seen to reach the reading side later than the
+# port's 500 ms wait for it; a real fault fails both runs. A test that runs
+# for fifteen minutes has hung, and fails.
+ctest --test-dir "$build" --output-on-failure --timeout 900 --repeat until-pass:2
 
 (cd "$build" && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/fixwatch_*_arm64.deb)

@@ -79,9 +79,9 @@ done
 FIXWATCH_PTY_SERVICE=$(head -n 1 "$root/pty_service.port")
 export FIXWATCH_PTY_SERVICE
 
-ctest --test-dir "$cross" --output-on-failure -j"$jobs"
+ctest --test-dir "$cross" --output-on-failure --timeout 300 -j"$jobs"
 # One COM5 for all end-to-end tests: one test at a time.
-ctest --test-dir "$host" -L wine --output-on-failure
+ctest --test-dir "$host" -L wine --output-on-failure --timeout 300
 echo "Screenshot of the dashboard under Wine: $host/tests/wine/wine-dashboard.png"
 
 # The installer and the portable .zip.
@@ -121,7 +121,7 @@ grep -aqF 'C:\Program Files\Fixwatch\receivers.txt' "$start_menu/Fixwatch receiv
 "$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1
 FIXWATCH_SHORTCUT="$start_menu/Fixwatch.lnk" \
-  ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure
+  ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure --timeout 300
 "$wineserver" -k 2>/dev/null || true
 
 "$wine" "$folder/uninstall.exe" /S

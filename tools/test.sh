@@ -6,17 +6,19 @@
 # the threads under ThreadSanitizer, and the Windows build under Wine with
 # its installer.
 #
-# Two lanes share the machine. The stages that test use pseudo-terminals and
-# virtual displays, and two tests side by side have been seen to meet on one
-# pseudo-terminal's name: those stages run one after the other in this shell.
-# The builds use neither: they run one after the other in a lane beside them,
-# in the order the tests need them, and each test stage waits for its build.
-# The package stage needs only the normal build, so it runs while the arm64
-# build compiles; the arm64 tests come next because the emulator keeps one
-# core busy for minutes, and the builds after it use the other. The README
-# stage is mostly two more builds, in fresh copies of the tree, and takes a
-# display of its own: it ends the build lane. Each stage prints its wall time
-# at its end; all of them are listed again at the end of the run.
+# Three lanes share the machine. The builds run one after the other in a
+# lane of their own, in the order the tests need them, and each test stage
+# waits for its build; the README stage, mostly two more builds in fresh
+# copies of the tree, ends that lane. A second lane tests the Debian package
+# once the native build is done, then runs the emulated arm64 tests, which
+# keep one core busy for minutes, mostly computing. The other test stages run
+# one after the other in this shell; they wait on timers and programs more
+# than they compute. The tests take their pseudo-terminals and displays from
+# the kernel and the X server, never by a number of their own, so lanes side
+# by side do not meet.
+# Each stage prints its wall time at its end; all of them are listed again at
+# the end of the run. No test may hang a stage: CTest ends any test that runs
+# for more than five minutes (fifteen under the emulator).
 #
 # FIXWATCH_SKIP_WINDOWS=1 and FIXWATCH_SKIP_ARM64=1 leave out those stages for
 # quick local runs; CI runs every stage.
@@ -79,8 +81,11 @@ set -m
 ) >"$logs/builds.log" 2>&1 &
 lane=$!
 set +m
-end_lane() { kill -- -"$lane" 2>/dev/null || true; }
-trap end_lane EXIT
+end_lanes() {
+  kill -- -"$lane" 2>/dev/null || true
+  [ -z "${packages_lane:-}" ] || kill -- -"$packages_lane" 2>/dev/null || true
+}
+trap end_lanes EXIT
 
 await_build() {
   until [ -e "$logs/$1.built" ]; do
@@ -93,32 +98,38 @@ await_build() {
   done
 }
 
+# The packages lane: the Debian package installed, run and purged on a
+# minimal Debian 12; then arm64 Linux, the program cross-built and tested
+# under emulation, and its package.
+set -m
+(
+  await_build native
+  timed "Debian package" bash tools/test-package.sh
+  if [ "$with_arm64" = yes ]; then
+    await_build arm64
+    timed "arm64 tests and package" bash tools/test-arm64.sh test
+  else
+    echo "arm64 stage skipped (FIXWATCH_SKIP_ARM64=1)"
+  fi
+) >"$logs/packages.log" 2>&1 &
+packages_lane=$!
+set +m
+
 sanitize_stage() {
   CC=clang CXX=clang++ cmake -S . -B build-sanitize -DFIXWATCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
     >/dev/null
   cmake --build build-sanitize -j"$jobs"
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+  ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$jobs"
 }
 timed "sanitizer build and tests" sanitize_stage
 
 await_build native
-timed "native tests" ctest --test-dir build --output-on-failure -j"$jobs"
-
-# The Debian package installed, run and purged on a minimal Debian 12.
-timed "Debian package" bash tools/test-package.sh
-
-# arm64 Linux: the program cross-built and tested under emulation.
-if [ "$with_arm64" = yes ]; then
-  await_build arm64
-  timed "arm64 tests and package" bash tools/test-arm64.sh test
-else
-  echo "arm64 stage skipped (FIXWATCH_SKIP_ARM64=1)"
-fi
+timed "native tests" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
 # The tests that run threads under ThreadSanitizer; the build's tests read
 # tests/tsan.supp.
 await_build tsan
-timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure --timeout 300 -j"$jobs"
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 if [ "$with_windows" = yes ]; then
@@ -128,14 +139,19 @@ else
   echo "Windows stage skipped (FIXWATCH_SKIP_WINDOWS=1)"
 fi
 
-lane_status=0
-wait "$lane" || lane_status=$?
-echo "--- The build lane ---"
-cat "$logs/builds.log"
-if [ "$lane_status" != 0 ]; then
-  echo "The build lane failed." >&2
-  exit 1
-fi
-echo "--- Wall times (two lanes: builds beside the test stages) ---"
+# Each lane's output once it has ended; a failed lane fails the run.
+show_lane() {
+  local status=0
+  wait "$2" || status=$?
+  echo "--- The $1 lane ---"
+  cat "$3"
+  if [ "$status" != 0 ]; then
+    echo "The $1 lane failed." >&2
+    exit 1
+  fi
+}
+show_lane packages "$packages_lane" "$logs/packages.log"
+show_lane build "$lane" "$logs/builds.log"
+echo "--- Wall times (three lanes: the builds, the packages and the other tests) ---"
 cat "$logs/times"
 echo "The whole run: $(minutes_seconds $((SECONDS - started)))"

@@ -34,7 +34,9 @@ void press_key(Window window, const std::string& key)
 
 std::string output_of_windows_program(const std::string& program, const std::string& argument)
 {
-    const std::string command = std::string(wine) + " " + program + " '" + argument + "'";
+    // Limited, so that a helper that hangs fails the test and no more.
+    const std::string command =
+        "timeout 60 " + std::string(wine) + " " + program + " '" + argument + "'";
     FILE* reader = popen(command.c_str(), "r");
     if (!reader)
         return "";

@@ -31,7 +31,8 @@ using namespace std::chrono_literals;
 // What serial_ports_text.exe says of the prefix's ports, line by line.
 std::vector<std::string> serial_ports_text()
 {
-    const std::string command = std::string(wine) + " " + SERIAL_PORTS_TEXT_EXE + " </dev/null";
+    const std::string command =
+        "timeout 60 " + std::string(wine) + " " + SERIAL_PORTS_TEXT_EXE + " </dev/null";
     FILE* reader = popen(command.c_str(), "r");
     std::vector<std::string> lines;
     if (!reader)
