@@ -317,7 +317,7 @@ void gps_device::read_port()
             link.found = true;
             link.none_found.clear();
             link.search_report.state("the receiver is " + report.label() +
-                                     " (found; --port chooses another)");
+                                     " (found; the Receiver menu or --port chooses another)");
         }
         if (outcome == reading::noisy && source.baud_rate != find_the_speed)
             pass_over_candidate();

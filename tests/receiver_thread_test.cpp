@@ -182,7 +182,8 @@ TEST(ReceiverSearchAmongPorts, PassesOverPortsThatCannotBeTheReceiver)
         EXPECT_TRUE(gps.decoded) << test.what;
         EXPECT_EQ(gps.port_name, receiver.path()) << test.what;
         EXPECT_EQ(gps.link.search_report.last_state(),
-                  "the receiver is " + receiver.path() + " (found; --port chooses another)")
+                  "the receiver is " + receiver.path() +
+                      " (found; the Receiver menu or --port chooses another)")
             << test.what;
         if (other_reader > 0) {
             kill(other_reader, SIGKILL);

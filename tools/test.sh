@@ -7,8 +7,7 @@
 # its installer.
 #
 # Three lanes share the machine. The builds run one after the other in a
-# lane of their own, in the order the tests need them, and each test stage
-# waits for its build; the README stage, mostly two more builds in fresh
+# lane of their own, and each test stage waits for its build; the README stage, mostly two more builds in fresh
 # copies of the tree, ends that lane. A second lane tests the Debian package
 # once the native build is done, then runs the emulated arm64 tests, which
 # keep one core busy for minutes, mostly computing. The other test stages run
@@ -62,10 +61,13 @@ build_tsan() {
 build_arm64() { bash tools/test-arm64.sh build; }
 build_windows() { bash tools/test-windows.sh build; }
 
+# The Windows tests are the longest stage after their build, the emulated
+# arm64 tests have a lane of their own, and the ThreadSanitizer build is
+# short: in that order.
 builds=(native)
+[ "$with_windows" = no ] || builds+=(windows)
 [ "$with_arm64" = no ] || builds+=(arm64)
 builds+=(tsan)
-[ "$with_windows" = no ] || builds+=(windows)
 
 # The build lane, in a process group of its own so that a failing run ends
 # it; each build leaves a mark when it is done. Its output is shown at the
@@ -126,11 +128,6 @@ timed "sanitizer build and tests" sanitize_stage
 await_build native
 timed "native tests" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
-# The tests that run threads under ThreadSanitizer; the build's tests read
-# tests/tsan.supp.
-await_build tsan
-timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure --timeout 300 -j"$jobs"
-
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 if [ "$with_windows" = yes ]; then
   await_build windows
@@ -138,6 +135,11 @@ if [ "$with_windows" = yes ]; then
 else
   echo "Windows stage skipped (FIXWATCH_SKIP_WINDOWS=1)"
 fi
+
+# The tests that run threads under ThreadSanitizer; the build's tests read
+# tests/tsan.supp.
+await_build tsan
+timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure --timeout 300 -j"$jobs"
 
 # Each lane's output once it has ended; a failed lane fails the run.
 show_lane() {
