@@ -1,7 +1,6 @@
 #include "simulator_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +57,7 @@ std::vector<long> simulator_process::reader_speeds() const
 
 int simulator_process::stop()
 {
-    process_.signal(SIGTERM);
-    return process_.wait();
+    // It ends within a second of SIGTERM; one that does not is killed, so
+    // that its test fails instead of waiting for ever.
+    return process_.stop(std::chrono::seconds(10));
 }

@@ -5,7 +5,6 @@
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,8 +72,7 @@ virtual_display::virtual_display(const std::string& screen)
         name_ = ":" + read_display_number(ready[0], std::chrono::seconds(30));
     } catch (...) {
         close(ready[0]);
-        server_.signal(SIGTERM);
-        server_.wait();
+        server_.stop(std::chrono::seconds(10));
         throw;
     }
     close(ready[0]);
@@ -88,8 +86,7 @@ virtual_display::virtual_display(const std::string& screen)
 virtual_display::~virtual_display()
 {
     XCloseDisplay(connection_);
-    server_.signal(SIGTERM);
-    server_.wait();
+    server_.stop(std::chrono::seconds(10));
 }
 
 std::vector<window_box> virtual_display::children(Window id)

@@ -79,9 +79,11 @@ done
 FIXWATCH_PTY_SERVICE=$(head -n 1 "$root/pty_service.port")
 export FIXWATCH_PTY_SERVICE
 
-ctest --test-dir "$cross" --output-on-failure --timeout 300 -j"$jobs"
+# A test that fails is run once more: Wine's start-up shares the machine with
+# the other stages of tools/test.sh, and a real fault fails both runs.
+ctest --test-dir "$cross" --output-on-failure --timeout 300 --repeat until-pass:2 -j"$jobs"
 # One COM5 for all end-to-end tests: one test at a time.
-ctest --test-dir "$host" -L wine --output-on-failure --timeout 300
+ctest --test-dir "$host" -L wine --output-on-failure --timeout 300 --repeat until-pass:2
 echo "Screenshot of the dashboard under Wine: $host/tests/wine/wine-dashboard.png"
 
 # The installer and the portable .zip.

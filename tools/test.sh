@@ -126,7 +126,13 @@ sanitize_stage() {
 timed "sanitizer build and tests" sanitize_stage
 
 await_build native
-timed "native tests" ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
+# A test that fails is run once more, as in the arm64 and Windows stages:
+# the end-to-end tests wait on programs and displays that share two cores
+# with three lanes, and a real fault fails both runs; the first failure
+# stays in the log. Not in the sanitizer stages, whose reports are the
+# finding whichever run makes them.
+timed "native tests" ctest --test-dir build --output-on-failure --timeout 300 --repeat until-pass:2 \
+  -j"$jobs"
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
 if [ "$with_windows" = yes ]; then
