@@ -34,8 +34,8 @@ fi
 # test that fails is run once more: on a loaded machine a byte written to a
 # pseudo-terminal has been seen to reach the reading side later than the
 # port's 500 ms wait for it; a real fault fails both runs. A test that runs
-# for fifteen minutes has hung, and fails.
-ctest --test-dir "$build" --output-on-failure --timeout 900 --repeat until-pass:2
+# for five minutes has hung, and fails.
+ctest --test-dir "$build" --output-on-failure --timeout 300 --repeat until-pass:2
 
 (cd "$build" && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo "$build"/fixwatch_*_arm64.deb)

@@ -81,9 +81,9 @@ export FIXWATCH_PTY_SERVICE
 
 # A test that fails is run once more: Wine's start-up shares the machine with
 # the other stages of tools/test.sh, and a real fault fails both runs.
-ctest --test-dir "$cross" --output-on-failure --timeout 300 --repeat until-pass:2 -j"$jobs"
+ctest --test-dir "$cross" --output-on-failure --timeout 150 --repeat until-pass:2 -j"$jobs"
 # One COM5 for all end-to-end tests: one test at a time.
-ctest --test-dir "$host" -L wine --output-on-failure --timeout 300 --repeat until-pass:2
+ctest --test-dir "$host" -L wine --output-on-failure --timeout 150 --repeat until-pass:2
 echo "Screenshot of the dashboard under Wine: $host/tests/wine/wine-dashboard.png"
 
 # The installer and the portable .zip.
@@ -123,7 +123,7 @@ grep -aqF 'C:\Program Files\Fixwatch\receivers.txt' "$start_menu/Fixwatch receiv
 "$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1
 FIXWATCH_SHORTCUT="$start_menu/Fixwatch.lnk" \
-  ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure --timeout 300
+  ctest --test-dir "$host" -L wine -R ShowsTheFedFix --output-on-failure --timeout 150
 "$wineserver" -k 2>/dev/null || true
 
 "$wine" "$folder/uninstall.exe" /S

@@ -17,7 +17,8 @@
 # by side do not meet.
 # Each stage prints its wall time at its end; all of them are listed again at
 # the end of the run. No test may hang a stage: CTest ends any test that runs
-# for more than five minutes (fifteen under the emulator).
+# for more than 150 s (five minutes under the emulator); the longest passing
+# test takes about 65 s.
 #
 # FIXWATCH_SKIP_WINDOWS=1 and FIXWATCH_SKIP_ARM64=1 leave out those stages for
 # quick local runs; CI runs every stage.
@@ -121,7 +122,8 @@ sanitize_stage() {
   CC=clang CXX=clang++ cmake -S . -B build-sanitize -DFIXWATCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
     >/dev/null
   cmake --build build-sanitize -j"$jobs"
-  ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j"$jobs"
+  ctest --test-dir build-sanitize --output-on-failure --timeout 150 --repeat after-timeout:2 \
+    -j"$jobs"
 }
 timed "sanitizer build and tests" sanitize_stage
 
@@ -129,9 +131,9 @@ await_build native
 # A test that fails is run once more, as in the arm64 and Windows stages:
 # the end-to-end tests wait on programs and displays that share two cores
 # with three lanes, and a real fault fails both runs; the first failure
-# stays in the log. Not in the sanitizer stages, whose reports are the
-# finding whichever run makes them.
-timed "native tests" ctest --test-dir build --output-on-failure --timeout 300 --repeat until-pass:2 \
+# stays in the log. The sanitizer stages run again only a test that timed
+# out: a report is a finding whichever run makes it.
+timed "native tests" ctest --test-dir build --output-on-failure --timeout 150 --repeat until-pass:2 \
   -j"$jobs"
 
 # Windows: the program cross-built with MinGW-w64 and tested under Wine.
@@ -145,7 +147,8 @@ fi
 # The tests that run threads under ThreadSanitizer; the build's tests read
 # tests/tsan.supp.
 await_build tsan
-timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure --timeout 300 -j"$jobs"
+timed "ThreadSanitizer tests" ctest --test-dir build-tsan --output-on-failure --timeout 150 \
+  --repeat after-timeout:2 -j"$jobs"
 
 # Each lane's output once it has ended; a failed lane fails the run.
 show_lane() {
