@@ -7,16 +7,16 @@
 # its installer.
 #
 # Three lanes share the machine. The builds run one after the other in a
-# lane of their own, and each test stage waits for its build; the README stage, mostly two more builds in fresh
-# copies of the tree, ends that lane. A second lane tests the Debian package
-# once the native build is done, then runs the emulated arm64 tests, which
-# keep one core busy for minutes, mostly computing. The other test stages run
-# one after the other in this shell; they wait on timers and programs more
-# than they compute. The tests take their pseudo-terminals and displays from
-# the kernel and the X server, never by a number of their own, so lanes side
-# by side do not meet.
-# Each stage prints its wall time at its end; all of them are listed again at
-# the end of the run. No test may hang a stage: CTest ends any test that runs
+# lane of their own, and each test stage waits for its build; the README
+# stage, mostly two more builds in fresh copies of the tree, ends that lane.
+# A second lane tests the Debian package once the native build is done, then
+# runs the emulated arm64 tests, which keep one core busy for minutes, mostly
+# computing. The other test stages run one after the other in this shell;
+# they wait on timers and programs more than they compute. The tests take
+# their pseudo-terminals and displays from the kernel and the X server, never
+# by a number of their own, so lanes side by side do not meet. Each stage
+# prints its wall time at its end; all of them are listed again at the end of
+# the run. No test may hang a stage: CTest ends any test that runs
 # for more than 150 s (five minutes under the emulator); the longest passing
 # test takes about 65 s.
 #
