@@ -53,9 +53,14 @@ fixwatch=$!
 seconds=20
 echo "No display here: Fixwatch runs on the virtual display $display for $seconds seconds."
 sleep "$seconds"
+kill -0 "$fixwatch" 2>/dev/null || { echo "Fixwatch ended before its screenshot." >&2; exit 1; }
 screenshot=$PWD/build/fixwatch-demo.png
 import -display "$display" -window root "$screenshot"
-xdotool search --name '^Fixwatch$' key Escape >/dev/null 2>&1 || kill "$fixwatch"
+# Escape, as a user quits. The window may close on the key's press, before
+# xdotool sends its release, and xdotool then fails: what counts is that
+# Fixwatch ends.
+xdotool search --name '^Fixwatch$' key Escape >/dev/null 2>&1 || true
+timeout 10 tail --pid="$fixwatch" -f /dev/null || kill "$fixwatch" 2>/dev/null || true
 wait "$fixwatch" || true
 echo "Screenshot of the dashboard: $screenshot"
 echo "On a machine with a display, the same command opens the window."

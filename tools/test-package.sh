@@ -137,7 +137,10 @@ xprop -id "$window" WM_CLASS | grep -q "\"$window_class\"\$"
 # A few of the simulator's seconds on screen, for the picture.
 sleep 3
 import -display "$DISPLAY" -window root "$work/fixwatch.png"
-xdotool windowfocus --sync "$window" key Escape
+# The window may close on the key's press, before xdotool sends its release;
+# xdotool then fails on the window that is gone, which is no fault.
+xdotool windowfocus --sync "$window" key Escape 2>"$work/xdotool.txt" ||
+  grep -q BadWindow "$work/xdotool.txt"
 timeout 30 tail --pid="$fixwatch" -f /dev/null
 wait "$fixwatch"
 
