@@ -139,7 +139,7 @@ sleep 3
 import -display "$DISPLAY" -window root "$work/fixwatch.png"
 # The window may close on the key's press, before xdotool sends its release;
 # xdotool then fails on the window that is gone, which is no fault.
-xdotool windowfocus --sync "$window" key Escape 2>"$work/xdotool.txt" ||
+timeout 20 xdotool windowfocus --sync "$window" key Escape 2>"$work/xdotool.txt" ||
   grep -q BadWindow "$work/xdotool.txt"
 timeout 30 tail --pid="$fixwatch" -f /dev/null
 wait "$fixwatch"
