@@ -324,16 +324,15 @@ TEST_F(Application, FramesComeNoFasterThanTheScreenRefreshes)
 }
 
 // Bytes that never make a line, as a receiver at another speed gives them,
-// kept coming while the test runs.
+// kept coming while the test runs. It never waits on the line: the programs
+// that read it come and go.
 class garbage_source {
 public:
     garbage_source()
         : feeder_([this] {
               const std::string noise = "\x8f\xf2?\x1e\xe6\x7f$G\xfcP\x81\x03\xd5\xaa\x9b";
               while (!stop_)
-                  if (receiver_.pending() < 512)
-                      receiver_.send(noise);
-                  else
+                  if (receiver_.pending() >= 512 || receiver_.send_what_fits(noise) == 0)
                       std::this_thread::sleep_for(5ms);
           })
     {

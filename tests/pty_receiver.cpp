@@ -56,6 +56,15 @@ void pty_receiver::send(const std::string& bytes)
     write_all(master_, bytes);
 }
 
+std::size_t pty_receiver::send_what_fits(const std::string& bytes)
+{
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    fcntl(master_, F_SETFL, flags);
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
 void pty_receiver::feed(std::string bytes)
 {
     finish_feed();

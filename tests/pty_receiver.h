@@ -8,6 +8,7 @@
 #include <termios.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -50,6 +51,12 @@ private:
     std::string request(char command, const std::string& payload = "") const;
     std::uintptr_t service_;
 #else
+    // Sends as much of the bytes as the line takes at once, and returns how
+    // many it took; not while feed() runs. For a talker that never stops:
+    // once the line is full, the kernel lets a waiting send() go on only
+    // while someone reads, so a reader that closes the line part way
+    // through a send() would leave it waiting for good.
+    std::size_t send_what_fits(const std::string& bytes);
     // The speed that the code under test put on the line.
     speed_t speed() const;
     // Whether the line is in exclusive mode, as a reader holding it puts it.
