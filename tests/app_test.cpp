@@ -47,6 +47,11 @@ constexpr int caption_y = 429;
 constexpr int caption_width = 128;
 constexpr int caption_height = 16;
 constexpr int marker_size = 32;
+// How long the program may take to show its window, its drawing area and
+// then the fed fix. A bound on a hang, not a measure: natively each takes
+// a second or two; under the emulator a start takes tens of seconds, and
+// more on a loaded machine.
+constexpr std::chrono::seconds showing_limit{FIXWATCH_SHOWING_SECONDS};
 
 // Menu titles on the bar, from the window's left edge; the bar is one line
 // of FLTK's default font.
@@ -117,7 +122,7 @@ protected:
         program_ = std::make_unique<running_program>(program, directory_,
                                                      port ? port : feeder_.path(), arguments);
         window_box window = {};
-        EXPECT_TRUE(display_->wait_for_window(main_title, window, 30s));
+        EXPECT_TRUE(display_->wait_for_window(main_title, window, showing_limit));
         return window;
     }
 
@@ -127,7 +132,7 @@ protected:
     {
         window_box area = {};
         const bool mapped =
-            display_->wait_for_child(window, screen_width, screen_height, area, 30s);
+            display_->wait_for_child(window, screen_width, screen_height, area, showing_limit);
         EXPECT_TRUE(mapped) << "no " << screen_width << "x" << screen_height << " drawing area";
         return area;
     }
@@ -179,7 +184,7 @@ protected:
                 frame_mismatch = mismatch(shot, reference);
                 return marker_mismatch < 0.02 && caption_mismatch < 0.02 && frame_mismatch < 0.01;
             },
-            30s);
+            showing_limit);
         if (shown)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "marker " << marker_mismatch << ", caption "
