@@ -26,7 +26,12 @@ work=$PWD/build/package-test
 root=$work/root
 started=$SECONDS
 
-cmake -S . -B build -DFIXWATCH_DEVELOPMENT=ON >/dev/null
+# Configured only when it is not yet: configuring writes anew the lists of
+# tests that CTest reads, and tools/test.sh runs the tests of this build
+# meanwhile; a list read as it is written has been read empty.
+if ! grep -qx 'FIXWATCH_DEVELOPMENT:BOOL=ON' build/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build -DFIXWATCH_DEVELOPMENT=ON >/dev/null
+fi
 cmake --build build -j"$(nproc)"
 (cd build && rm -f fixwatch_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo build/fixwatch_*.deb)
