@@ -310,17 +310,24 @@ TEST_F(Application, CloseBoxQuits)
     EXPECT_EQ(exit_code(), 0);
 }
 
-// Without a receiver nothing but the buffer swap holds the loop back. The
-// virtual screen reports no refresh rate, so swaps keep to 60 a second; the
-// bound is a quarter more, which a slow machine cannot break (it only draws
-// fewer), while a loop that does not wait draws a hundred or more a second.
+// Without a receiver nothing changes, and a frame is drawn only when the
+// window is asked for one: here a page turned by Tab while the frames are
+// counted, so that at least one comes. The virtual screen reports no
+// refresh rate, so swaps keep to 60 a second; the bound is a quarter more,
+// which a slow machine cannot break (it only draws fewer), while a loop
+// that does not wait draws a hundred or more a second.
 TEST_F(Application, FramesComeNoFasterThanTheScreenRefreshes)
 {
     const window_box window = start(false, missing_port);
     const window_box area = drawing_area(window);
     using clock = std::chrono::steady_clock;
     const auto from = clock::now();
-    const int frames = display_->frames_drawn(area.id, 2s);
+    std::thread page_turner([&] {
+        std::this_thread::sleep_for(500ms);
+        press_key(window.id, "Tab");
+    });
+    const int frames = display_->frames_drawn(area.id, 4s);
+    page_turner.join();
     const double seconds = std::chrono::duration<double>(clock::now() - from).count();
     EXPECT_GT(frames, 0);
     EXPECT_LE(frames, seconds * 60 * 1.25 + 1);
